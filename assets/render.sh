@@ -1,0 +1,31 @@
+#!/bin/sh
+# Renders the drawings in src/ into the PNG files in png/ that the build embeds.
+# Needs rsvg-convert (librsvg2-bin) and ImageMagick; run it after changing a drawing
+# and commit the PNG files beside their sources.
+#   page_*.svg   colouring pages: thresholded to pure black and pure white, greyscale PNG
+#   icon_*.svg   tool icons: RGBA with soft edges, blended onto the tiles by the program
+#   logo_*.svg   program icon: reduced to 16 colours with a 1-bit transparency mask
+#   other *.svg  decorations: opaque RGB
+set -eu
+cd "$(dirname "$0")"
+mkdir -p png
+for svg in src/*.svg; do
+  name=$(basename "$svg" .svg)
+  out=png/$name.png
+  case $name in
+    page_*)
+      rsvg-convert --background-color=white "$svg" |
+        convert - -colorspace Gray -threshold 50% -type Grayscale -depth 8 \
+          -define png:color-type=0 "$out" ;;
+    icon_*)
+      rsvg-convert "$svg" | convert - -define png:color-type=6 "$out" ;;
+    logo_*)
+      rsvg-convert "$svg" |
+        convert - -channel A -threshold 50% +channel -dither None -colors 16 \
+          -define png:color-type=6 "$out" ;;
+    *)
+      rsvg-convert --background-color=white "$svg" |
+        convert - -background white -alpha remove -define png:color-type=2 "$out" ;;
+  esac
+  echo "$out"
+done
