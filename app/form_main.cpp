@@ -1,0 +1,158 @@
+#include "form_main.h"
+
+#include "../assets/pictures.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+// Builds an image control of the layout with its picture.
+TImage* MakeImage(TFormMain* form, TWinControl* parent, const char* name, int left, int top,
+                  int width, int height, bool visible, pk::Pic picture) {
+  TImage* image = form->Make<TImage>(parent, name);
+  image->SetBounds(left, top, width, height);
+  image->SetVisible(visible);
+  image->Picture->Assign(&pk::Picture(picture));
+  return image;
+}
+
+TPanel* MakePanel(TFormMain* form, const char* name, int left, int top, int width, int height,
+                  TColor color, TBevelCut outer, TBevelCut inner, int bevelWidth) {
+  TPanel* panel = form->Make<TPanel>(form, name);
+  panel->SetBounds(left, top, width, height);
+  panel->SetColor(color);
+  panel->BevelOuter = outer;
+  panel->BevelInner = inner;
+  panel->BevelWidth = bevelWidth;
+  return panel;
+}
+
+}  // namespace
+
+TFormMain::TFormMain() {
+  using pk::Pic;
+  Name = "FormMain";
+  Caption = "FormMain";
+  Color = 13685461;           // 0xD0D2D5
+  SetBounds(0, 0, 799, 599);  // the stored client size; the desktop centres the window
+  Icon = &pk::Picture(Pic::Icon32);
+
+  auto click = [this](void (TFormMain::*handler)(TObject*)) {
+    return [this, handler](TObject* sender) { (this->*handler)(sender); };
+  };
+  auto move = [this](void (TFormMain::*handler)(TObject*, TShiftState, int, int)) {
+    return [this, handler](TObject* sender, TShiftState shift, int x, int y) {
+      (this->*handler)(sender, shift, x, y);
+    };
+  };
+
+  ImagePEN = MakeImage(this, this, "ImagePEN", 9, 30, 70, 70, true, Pic::PenDown);
+  ImagePEN->OnClick = click(&TFormMain::ImagePENClick);
+  ImageERA = MakeImage(this, this, "ImageERA", 9, 100, 70, 70, true, Pic::EraserUp);
+  ImageERA->OnClick = click(&TFormMain::ImageERAClick);
+  ImageP1 = MakeImage(this, this, "ImageP1", 446, 39, 70, 70, false, Pic::PenUp);
+  ImageP2 = MakeImage(this, this, "ImageP2", 518, 39, 70, 70, false, Pic::PenDown);
+  ImageE1 = MakeImage(this, this, "ImageE1", 446, 111, 70, 70, false, Pic::EraserUp);
+  ImageE2 = MakeImage(this, this, "ImageE2", 518, 111, 70, 70, false, Pic::EraserDown);
+  ImageZAL = MakeImage(this, this, "ImageZAL", 9, 170, 70, 70, true, Pic::KettleUp);
+  ImageZAL->OnClick = click(&TFormMain::ImageZALClick);
+  ImageZ1 = MakeImage(this, this, "ImageZ1", 446, 183, 70, 70, false, Pic::KettleUp);
+  ImageZ2 = MakeImage(this, this, "ImageZ2", 518, 183, 70, 70, false, Pic::KettleDown);
+  ImageL1 = MakeImage(this, this, "ImageL1", 9, 242, 70, 30, true, Pic::ThinUp);
+  ImageL1->OnClick = click(&TFormMain::ImageL1Click);
+  ImageL2 = MakeImage(this, this, "ImageL2", 9, 272, 70, 30, true, Pic::MediumDown);
+  ImageL2->OnClick = click(&TFormMain::ImageL2Click);
+  ImageL3 = MakeImage(this, this, "ImageL3", 9, 302, 70, 30, true, Pic::ThickUp);
+  ImageL3->OnClick = click(&TFormMain::ImageL3Click);
+  ImageL11 = MakeImage(this, this, "ImageL11", 446, 264, 70, 30, false, Pic::ThinUp);
+  ImageL21 = MakeImage(this, this, "ImageL21", 446, 296, 70, 30, false, Pic::MediumUp);
+  ImageL31 = MakeImage(this, this, "ImageL31", 446, 328, 70, 30, false, Pic::ThickUp);
+  ImageL12 = MakeImage(this, this, "ImageL12", 518, 264, 70, 30, false, Pic::ThinDown);
+  ImageL22 = MakeImage(this, this, "ImageL22", 518, 296, 70, 30, false, Pic::MediumDown);
+  ImageL32 = MakeImage(this, this, "ImageL32", 518, 328, 70, 30, false, Pic::ThickDown);
+  ImagePAL = MakeImage(this, this, "ImagePAL", 9, 334, 70, 200, true, Pic::Palette);
+  ImagePAL->OnClick = click(&TFormMain::ImagePALClick);
+  ImagePAL->OnMouseMove = move(&TFormMain::ImagePALMouseMove);
+  ImagePAL->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                 int y) { ImagePALMouseDown(sender, button, shift, x, y); };
+  DRAKON = MakeImage(this, this, "DRAKON", 600, 40, 177, 33, false, Pic::Drakon);
+  MASH = MakeImage(this, this, "MASH", 600, 80, 177, 33, false, Pic::Mash);
+  BUG = MakeImage(this, this, "BUG", 600, 120, 177, 33, false, Pic::Bug);
+  BIRD = MakeImage(this, this, "BIRD", 600, 160, 177, 33, false, Pic::Bird);
+  SNAIL = MakeImage(this, this, "SNAIL", 600, 200, 177, 33, false, Pic::Snail);
+  Image6 = MakeImage(this, this, "Image6", 6, 5, 786, 22, true, Pic::Title);
+  Image7 = MakeImage(this, this, "Image7", 568, 539, 224, 54, true, Pic::Info);
+
+  PanelAA = MakePanel(this, "PanelAA", 88, 30, 178, 161, clWhite, bvLowered, bvRaised, 1);
+  AA = Make<TPaintBox>(PanelAA, "AA");
+  AA->SetBounds(2, 2, 119, 103);
+  AA->OnClick = click(&TFormMain::AAClick);
+  AA->OnMouseMove = move(&TFormMain::AAMouseMove);
+  AA->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    AAMouseDown(sender, button, shift, x, y);
+  };
+  PanelPC = MakePanel(this, "PanelPC", 9, 539, 70, 54, clNavy, bvLowered, bvRaised, 2);
+
+  struct Thumb {
+    const char *panel, *image;
+    int left;
+    Pic picture;
+    void (TFormMain::*handler)(TObject*);
+    TPanel** panelRef;
+    TImage** imageRef;
+  };
+  const Thumb thumbs[] = {
+      {"Panel1", "ImageCLR", 88, Pic::Blank, &TFormMain::ImageCLRClick, &Panel1, &ImageCLR},
+      {"Panel3", "Image1", 168, Pic::Thumb1, &TFormMain::Image1Click, &Panel3, &Image1},
+      {"Panel4", "Image2", 248, Pic::Thumb2, &TFormMain::Image2Click, &Panel4, &Image2},
+      {"Panel5", "Image3", 328, Pic::Thumb3, &TFormMain::Image3Click, &Panel5, &Image3},
+      {"Panel6", "Image4", 408, Pic::Thumb4, &TFormMain::Image4Click, &Panel6, &Image4},
+      {"Panel7", "Image5", 488, Pic::Thumb5, &TFormMain::Image5Click, &Panel7, &Image5},
+  };
+  for (const Thumb& t : thumbs) {
+    *t.panelRef = MakePanel(this, t.panel, t.left, 539, 74, 54, clBlack, bvNone, bvNone, 1);
+    *t.imageRef = MakeImage(this, *t.panelRef, t.image, 2, 2, 70, 50, true, t.picture);
+    (*t.imageRef)->OnClick = click(t.handler);
+  }
+
+  OnCreate = click(&TFormMain::FormCreate);
+  OnShow = click(&TFormMain::FormShow);
+  OnPaint = click(&TFormMain::FormPaint);
+  OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
+    FormKeyDown(sender, key, shift);
+  };
+  FormMain = this;
+}
+
+void TFormMain::FormCreate(TObject*) {
+  State.CurrentTool = "pen";
+  State.LineWidth = 5;
+  SetWidth(800);
+  SetHeight(600);
+}
+
+void TFormMain::FormShow(TObject*) {
+  PanelAA->SetWidth(704);
+  PanelAA->SetHeight(504);
+  AA->SetWidth(700);
+  AA->SetHeight(500);
+}
+
+void TFormMain::FormPaint(TObject*) {
+  drawborder();
+}
+
+void TFormMain::drawborder() {
+  TCanvas* canvas = FormMain->Canvas();
+  canvas->Pen->Color = clBlack;
+  canvas->Pen->Width = 2;
+  canvas->MoveTo(0, 1);
+  canvas->LineTo(799, 1);
+  canvas->LineTo(799, 599);
+  canvas->LineTo(1, 599);
+  canvas->LineTo(1, 0);
+}
+
+void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_ESCAPE) FormMain->Close();
+}

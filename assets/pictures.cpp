@@ -1,0 +1,164 @@
+#include "pictures.h"
+
+#include <spng.h>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "embedded.h"
+#include "palette.h"
+
+namespace pk {
+
+void MakeTile(TBitmap& b, int width, int height, TColor background) {
+  b.SetSize(width, height);
+  std::uint32_t* p = b.Pixels();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool ring = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+      // Light along the first row and column to their ends, and along the second row and
+      // column but for their last pixel; dark for the rest of the ring.
+      const bool light =
+          y == 0 || x == 0 || (y == 1 && x <= width - 2) || (x == 1 && y <= height - 2);
+      p[y * width + x] = !ring ? background : light ? clWhite : clBlack;
+    }
+  }
+}
+
+void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
+  const int w = page.Width() / 10, h = page.Height() / 10;
+  thumb.SetSize(w, h);
+  for (int ty = 0; ty < h; ++ty) {
+    for (int tx = 0; tx < w; ++tx) {
+      int sum = 0;
+      for (int y = ty * 10; y < ty * 10 + 10; ++y) {
+        const std::uint32_t* row = page.Pixels() + std::size_t(y) * page.Width() + tx * 10;
+        for (int x = 0; x < 10; ++x) {
+          const TColor c = row[x];
+          // Rec. 601 luma, in thousandths.
+          sum += 299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c);
+        }
+      }
+      const int grey = (sum + 50000) / 100000;
+      thumb.Pixels()[ty * w + tx] = RGB(grey, grey, grey);
+    }
+  }
+}
+
+bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
+  spng_ctx* ctx = spng_ctx_new(0);
+  if (!ctx) return false;
+  bool ok = false;
+  spng_ihdr ihdr{};
+  std::size_t bytes = 0;
+  if (spng_set_png_buffer(ctx, data, size) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
+      ihdr.width <= 4096 && ihdr.height <= 4096 &&
+      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0) {
+    b.SetSize(int(ihdr.width), int(ihdr.height));
+    // RGBA bytes read as little-endian 32-bit words are 0xAABBGGRR: a TColor with alpha on top.
+    if (bytes == std::size_t(b.Width()) * b.Height() * 4) {
+      ok = spng_decode_image(ctx, b.Pixels(), bytes, SPNG_FMT_RGBA8, 0) == 0;
+    }
+  }
+  spng_ctx_free(ctx);
+  return ok;
+}
+
+namespace {
+
+// The embedded PNG of that name decoded, or false when it is missing or broken.
+bool Load(std::string_view name, TBitmap& b) {
+  for (std::size_t i = 0; i < kEmbeddedFileCount; ++i) {
+    if (name == kEmbeddedFiles[i].name) {
+      return DecodePng(kEmbeddedFiles[i].data, kEmbeddedFiles[i].size, b);
+    }
+  }
+  return false;
+}
+
+// An opaque picture from its PNG; a plain one of the right size if the PNG is missing.
+void LoadOpaque(std::string_view name, TBitmap& b, int width, int height, TColor fallback) {
+  if (!Load(name, b) || b.Width() != width || b.Height() != height) {
+    b.SetSize(0, 0);
+    b.SetSize(width, height, fallback);
+    return;
+  }
+  std::uint32_t* p = b.Pixels();
+  for (std::size_t i = 0, n = std::size_t(width) * height; i < n; ++i) p[i] &= 0xFFFFFF;
+}
+
+// Lays an icon with soft edges over a tile.
+void Blend(TBitmap& tile, const TBitmap& icon) {
+  const int w = std::min(tile.Width(), icon.Width()), h = std::min(tile.Height(), icon.Height());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t s = icon.Pixels()[y * icon.Width() + x];
+      const std::uint32_t a = s >> 24;
+      if (a == 0) continue;
+      std::uint32_t& d = tile.Pixels()[y * tile.Width() + x];
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF;
+        out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+      }
+      d = out;
+    }
+  }
+}
+
+void MakeToolTile(TBitmap& b, TColor background, const TBitmap& icon) {
+  MakeTile(b, 70, 70, background);
+  Blend(b, icon);
+}
+
+void MakeWidthTile(TBitmap& b, TColor background, int firstRow, int rows) {
+  MakeTile(b, 70, 30, background);
+  for (int y = firstRow; y < firstRow + rows; ++y) {
+    for (int x = 8; x <= 61; ++x) b.Pixels()[y * 70 + x] = clBlack;
+  }
+}
+
+struct Pictures {
+  std::array<TBitmap, std::size_t(Pic::Count)> all;
+
+  TBitmap& operator[](Pic p) { return all[std::size_t(p)]; }
+
+  Pictures() {
+    Pictures& me = *this;
+    const char* icons[3] = {"icon_pencil", "icon_eraser", "icon_kettle"};
+    for (int i = 0; i < 3; ++i) {
+      TBitmap icon;
+      if (!Load(icons[i], icon)) icon.SetSize(0, 0);
+      MakeToolTile(me[Pic(int(Pic::PenUp) + 2 * i)], kTileUp, icon);
+      MakeToolTile(me[Pic(int(Pic::PenUp) + 2 * i + 1)], kTileDown, icon);
+    }
+    const int bars[3][2] = {{14, 1}, {13, 3}, {12, 6}};
+    for (int i = 0; i < 3; ++i) {
+      MakeWidthTile(me[Pic(int(Pic::ThinUp) + 2 * i)], kTileUp, bars[i][0], bars[i][1]);
+      MakeWidthTile(me[Pic(int(Pic::ThinUp) + 2 * i + 1)], kTileDown, bars[i][0], bars[i][1]);
+    }
+    me[Pic::Palette].SetSize(kPaletteWidth, kPaletteHeight);
+    MakePalette(me[Pic::Palette].Pixels());
+    const char* pages[5] = {"page_drakon", "page_mash", "page_bug", "page_bird", "page_snail"};
+    for (int i = 0; i < 5; ++i) {
+      TBitmap& page = me[Pic(int(Pic::Drakon) + i)];
+      LoadOpaque(pages[i], page, 700, 500, clWhite);
+      MakeThumbnail(me[Pic(int(Pic::Thumb1) + i)], page);
+    }
+    me[Pic::Blank].SetSize(70, 50, clWhite);
+    LoadOpaque("title", me[Pic::Title], 786, 22, 0xB9D3BB);
+    LoadOpaque("info", me[Pic::Info], 224, 54, 0xDDDFE3);
+    if (!Load("logo_16", me[Pic::Icon16])) me[Pic::Icon16].SetSize(16, 16, 0);
+    if (!Load("logo_32", me[Pic::Icon32])) me[Pic::Icon32].SetSize(32, 32, 0);
+  }
+};
+
+}  // namespace
+
+const TBitmap& Picture(Pic p) {
+  static Pictures pictures;
+  return pictures[p];
+}
+
+}  // namespace pk

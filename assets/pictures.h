@@ -1,0 +1,55 @@
+// Every picture of the program, made once at start: the tiles, width bars, palette and
+// thumbnails by rule, the drawings decoded from the PNG files built into the program.
+#pragma once
+
+#include "../platform/graphics.h"
+
+namespace pk {
+
+enum class Pic {
+  PenUp,
+  PenDown,
+  EraserUp,
+  EraserDown,
+  KettleUp,
+  KettleDown,  // 70 x 70 tool tiles
+  ThinUp,
+  ThinDown,
+  MediumUp,
+  MediumDown,
+  ThickUp,
+  ThickDown,  // 70 x 30 width tiles
+  Palette,    // 70 x 200
+  Drakon,
+  Mash,
+  Bug,
+  Bird,
+  Snail,  // 700 x 500 colouring pages
+  Thumb1,
+  Thumb2,
+  Thumb3,
+  Thumb4,
+  Thumb5,  // 70 x 50 page thumbnails
+  Blank,   // 70 x 50 white
+  Title,   // 786 x 22
+  Info,    // 224 x 54
+  Icon16,
+  Icon32,  // program icon, alpha in the top byte
+  Count
+};
+
+// The picture; all of them are made on the first call.
+const TBitmap& Picture(Pic p);
+
+// The tile backgrounds of the two looks.
+inline constexpr TColor kTileUp = 0xE6E6E6;    // #E6E6E6
+inline constexpr TColor kTileDown = 0xC29E66;  // #669EC2
+
+// A tile of the given size and background with its raised 2-pixel frame.
+void MakeTile(TBitmap& b, int width, int height, TColor background);
+// The 1/10 greyscale reduction of a page: each 10 x 10 block averaged.
+void MakeThumbnail(TBitmap& thumb, const TBitmap& page);
+// Decodes a PNG held in memory into b, alpha kept in the top byte; false if it is not one.
+bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b);
+
+}  // namespace pk

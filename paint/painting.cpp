@@ -1,0 +1,158 @@
+// The painting handlers of the window: strokes, the kettle, the tool and width buttons, the
+// palette, clearing and the colouring pages.
+#include "../app/form_main.h"
+
+// ---- Freehand strokes ----
+
+// A press starts a stroke where it happens: a pen or finger arrives with no move before it.
+void TFormMain::AAMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button != TMouseButton::mbLeft) return;
+  State.LastX = X;
+  State.LastY = Y;
+  State.HasLast = true;
+}
+
+void TFormMain::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (!State.HasLast || !(Shift & ssLeft)) {
+    State.LastX = X;
+    State.LastY = Y;
+    State.HasLast = true;
+    return;
+  }
+  if (State.CurrentTool == "kettle") return;
+  TCanvas* canvas = AA->Canvas();
+  if (State.CurrentTool == "pen") {
+    canvas->Pen->Color = PanelPC->Color();
+    canvas->Pen->Width = State.LineWidth;
+  }
+  if (State.CurrentTool == "eraser") {
+    canvas->Pen->Color = clWhite;
+    canvas->Pen->Width = 50;
+  }
+  canvas->MoveTo(State.LastX, State.LastY);
+  canvas->LineTo(X, Y);
+  State.LastX = X;
+  State.LastY = Y;
+}
+
+// ---- The kettle ----
+
+void TFormMain::AAClick(TObject*) {
+  if (State.CurrentTool != "kettle") return;
+  TCanvas* canvas = AA->Canvas();
+  const TColor c = canvas->Pixels(State.LastX, State.LastY);
+  if (c == clBlack) return;
+  canvas->Brush->Color = PanelPC->Color();
+  canvas->FloodFill(State.LastX, State.LastY, c, fsSurface);
+}
+
+// ---- Tool and width buttons ----
+
+void TFormMain::ShowTools(TImage* pen, TImage* eraser, TImage* kettle) {
+  ImagePEN->Picture->Assign(pen->Picture);
+  ImageERA->Picture->Assign(eraser->Picture);
+  ImageZAL->Picture->Assign(kettle->Picture);
+}
+
+void TFormMain::ShowWidths(TImage* thin, TImage* medium, TImage* thick) {
+  ImageL1->Picture->Assign(thin->Picture);
+  ImageL2->Picture->Assign(medium->Picture);
+  ImageL3->Picture->Assign(thick->Picture);
+}
+
+void TFormMain::ImagePENClick(TObject*) {
+  ShowTools(ImageP2, ImageE1, ImageZ1);
+  State.CurrentTool = "pen";
+  ImageL1->SetVisible(true);
+  ImageL2->SetVisible(true);
+  ImageL3->SetVisible(true);
+}
+
+void TFormMain::ImageERAClick(TObject*) {
+  ShowTools(ImageP1, ImageE2, ImageZ1);
+  State.CurrentTool = "eraser";
+  ImageL1->SetVisible(false);
+  ImageL2->SetVisible(false);
+  ImageL3->SetVisible(false);
+}
+
+void TFormMain::ImageZALClick(TObject*) {
+  ShowTools(ImageP1, ImageE1, ImageZ2);
+  State.CurrentTool = "kettle";
+  ImageL1->SetVisible(false);
+  ImageL2->SetVisible(false);
+  ImageL3->SetVisible(false);
+}
+
+void TFormMain::ImageL1Click(TObject*) {
+  ShowWidths(ImageL12, ImageL21, ImageL31);
+  State.LineWidth = 2;
+}
+
+void TFormMain::ImageL2Click(TObject*) {
+  ShowWidths(ImageL11, ImageL22, ImageL31);
+  State.LineWidth = 5;
+}
+
+void TFormMain::ImageL3Click(TObject*) {
+  ShowWidths(ImageL11, ImageL21, ImageL32);
+  State.LineWidth = 10;
+}
+
+// ---- Palette and current colour ----
+
+namespace {
+
+// The palette's colour at (x, y); pure black becomes near-black, which the kettle can fill.
+TColor PaletteColour(const TImage* palette, int x, int y) {
+  const TColor c = palette->Picture->Bitmap->Canvas->Pixels(x, y);
+  return c == clBlack ? TColor(0x101010) : c;
+}
+
+}  // namespace
+
+// A tap records where it lands, so the click that ends it takes the colour there even when no
+// move came before it, as with a pen or a finger.
+void TFormMain::ImagePALMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button == TMouseButton::mbLeft) ImagePALMouseMove(Sender, 0, X, Y);
+}
+
+void TFormMain::ImagePALMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (X < 0 || X >= ImagePAL->Width() || Y < 0 || Y >= ImagePAL->Height()) return;
+  State.PalX = X;
+  State.PalY = Y;
+  if (!(Shift & ssLeft)) return;
+  PanelPC->SetColor(PaletteColour(ImagePAL, State.PalX, State.PalY));
+}
+
+void TFormMain::ImagePALClick(TObject*) {
+  PanelPC->SetColor(PaletteColour(ImagePAL, State.PalX, State.PalY));
+}
+
+// ---- Clearing and colouring pages ----
+
+void TFormMain::ImageCLRClick(TObject*) {
+  TCanvas* canvas = AA->Canvas();
+  canvas->Brush->Color = clWhite;
+  canvas->FillRect(Rect(0, 0, 700, 500));
+}
+
+void TFormMain::PutPage(TImage* holder) {
+  AA->Canvas()->Draw(0, 0, holder->Picture);
+}
+
+void TFormMain::Image1Click(TObject*) {
+  PutPage(DRAKON);
+}
+void TFormMain::Image2Click(TObject*) {
+  PutPage(MASH);
+}
+void TFormMain::Image3Click(TObject*) {
+  PutPage(BUG);
+}
+void TFormMain::Image4Click(TObject*) {
+  PutPage(BIRD);
+}
+void TFormMain::Image5Click(TObject*) {
+  PutPage(SNAIL);
+}

@@ -1,0 +1,243 @@
+#include "controls.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// ---- TControl ----
+
+TControl::TControl(TWinControl* parent) : parent_(parent) {
+  if (parent_) parent_->children_.push_back(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  const TRect b = Bounds(left, top, std::max(width, 0), std::max(height, 0));
+  if (b == bounds_) return;
+  const bool resized = b.Width() != bounds_.Width() || b.Height() != bounds_.Height();
+  Invalidate();
+  bounds_ = b;
+  if (resized) Resized();
+  Invalidate();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Form()->InvalidateWindow(WindowRect());
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->parent_) {
+    if (!c->visible_) return false;
+  }
+  return true;
+}
+
+TRect TControl::WindowRect() const {
+  TRect r = {0, 0, Width(), Height()};
+  for (const TControl* c = this; c->parent_; c = c->parent_) r = r.Offset(c->Left(), c->Top());
+  return r;
+}
+
+TForm* TControl::Form() const {
+  const TControl* c = this;
+  while (c->parent_) c = c->parent_;
+  return static_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::Invalidate() {
+  Invalidate({0, 0, Width(), Height()});
+}
+
+void TControl::Invalidate(const TRect& r) {
+  // A hidden control shows nothing, but hiding one must still repaint what lies beneath.
+  const TRect w = WindowRect();
+  Form()->InvalidateWindow(Intersect(r.Offset(w.Left, w.Top), w));
+}
+
+// ---- TWinControl ----
+
+TControl* TWinControl::ControlAt(int x, int y) {
+  // Windowed children lie above picture controls; later ones above earlier ones.
+  for (bool windowed : {true, false}) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+      TControl* c = *it;
+      if (c->IsWindowed() != windowed || !c->Visible()) continue;
+      const TRect b = Bounds(c->Left(), c->Top(), c->Width(), c->Height());
+      if (!b.Contains(x, y)) continue;
+      if (windowed) return static_cast<TWinControl*>(c)->ControlAt(x - c->Left(), y - c->Top());
+      return c;
+    }
+  }
+  return this;
+}
+
+void TWinControl::PaintChildren(const raster::Surface& frame, const TRect& clip) {
+  for (bool windowed : {false, true}) {
+    for (TControl* c : children_) {
+      if (c->IsWindowed() != windowed || !c->Visible()) continue;
+      const TRect r = Intersect(clip, c->WindowRect());
+      if (!r.IsEmpty()) c->PaintTo(frame, r);
+    }
+  }
+}
+
+// ---- TImage ----
+
+TImage::TImage(TWinControl* parent) : TControl(parent) {
+  picture_.OnChange = [this](const TRect& r) { Invalidate(r); };
+}
+
+void TImage::PaintTo(const raster::Surface& frame, const TRect& clip) {
+  const TRect w = WindowRect();
+  raster::Copy(frame, clip, w.Left, w.Top, picture_.Bitmap->Surface());
+}
+
+// ---- TPanel ----
+
+void TPanel::SetColor(TColor c) {
+  if (c == color_) return;
+  color_ = c;
+  Invalidate();
+}
+
+namespace {
+
+// One ring of a bevel: the top row and left column in `light`, the right column and bottom row
+// in `dark`, which also takes the top-right and bottom-left corners.
+void BevelRing(const raster::Surface& s, const TRect& clip, TRect r, int width, TColor light,
+               TColor dark) {
+  for (int i = 0; i < width && !r.IsEmpty(); ++i) {
+    raster::FillRect(s, clip, {r.Left, r.Top, r.Right - 1, r.Top + 1}, light);
+    raster::FillRect(s, clip, {r.Left, r.Top, r.Left + 1, r.Bottom - 1}, light);
+    raster::FillRect(s, clip, {r.Right - 1, r.Top, r.Right, r.Bottom}, dark);
+    raster::FillRect(s, clip, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, dark);
+    r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+  }
+}
+
+}  // namespace
+
+void TPanel::PaintTo(const raster::Surface& frame, const TRect& clip) {
+  TRect r = WindowRect();
+  raster::FillRect(frame, clip, r, color_);
+  for (TBevelCut cut : {BevelOuter, BevelInner}) {
+    if (cut == bvNone) continue;
+    const bool raised = cut == bvRaised;
+    BevelRing(frame, clip, r, BevelWidth, raised ? clBtnHighlight : clBtnShadow,
+              raised ? clBtnShadow : clBtnHighlight);
+    r = {r.Left + BevelWidth, r.Top + BevelWidth, r.Right - BevelWidth, r.Bottom - BevelWidth};
+  }
+  PaintChildren(frame, clip);
+}
+
+// ---- TPaintBox ----
+
+TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {
+  image_.OnChange = [this](const TRect& r) { Invalidate(r); };
+}
+
+void TPaintBox::Resized() {
+  const auto* panel = dynamic_cast<const TPanel*>(Parent());
+  image_.SetSize(Width(), Height(), panel ? panel->Color() : clWhite);
+}
+
+void TPaintBox::PaintTo(const raster::Surface& frame, const TRect& clip) {
+  const TRect w = WindowRect();
+  raster::Copy(frame, clip, w.Left, w.Top, image_.Surface());
+}
+
+// ---- TForm ----
+
+TForm::TForm() : TWinControl(nullptr) {
+  frame_.OnChange = [this](const TRect& r) {
+    if (!painting_) InvalidateWindow(r);
+  };
+}
+
+TForm::~TForm() = default;
+
+void TForm::Resized() {
+  frame_.SetSize(Width(), Height(), Color);
+}
+
+void TForm::Show() {
+  if (OnShow) OnShow(this);
+  Invalidate();
+}
+
+void TForm::InvalidateWindow(const TRect& r0) {
+  const TRect r = Intersect(r0, {0, 0, Width(), Height()});
+  if (r.IsEmpty()) return;
+  // Merge with a part it overlaps or touches when that costs little; keep the list short.
+  for (TRect& d : dirty_) {
+    const TRect u = Union(d, r);
+    const long long area = (long long)u.Width() * u.Height();
+    const long long parts = (long long)d.Width() * d.Height() + (long long)r.Width() * r.Height();
+    if (area <= parts + parts / 2 + 256) {
+      d = u;
+      return;
+    }
+  }
+  if (dirty_.size() >= 32) {
+    TRect all = r;
+    for (const TRect& d : dirty_) all = Union(all, d);
+    dirty_.assign(1, all);
+    return;
+  }
+  dirty_.push_back(r);
+}
+
+std::vector<TRect> TForm::Update() {
+  std::vector<TRect> done;
+  done.swap(dirty_);
+  for (const TRect& r : done) Compose(r);
+  return done;
+}
+
+void TForm::Compose(const TRect& r) {
+  PaintTo(frame_.Surface(), r);
+}
+
+void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {
+  painting_ = true;
+  raster::FillRect(frame, clip, clip, Color);
+  frame_.Canvas->SetClip(clip);
+  if (OnPaint) OnPaint(this);
+  frame_.Canvas->ResetClip();
+  painting_ = false;
+  PaintChildren(frame, clip);
+}
+
+void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::mbLeft) return;
+  TControl* c = ControlAt(x, y);
+  capture_ = c;
+  clickArmed_ = !(shift & ssDouble);
+  const TRect w = c->WindowRect();
+  if (c->OnMouseDown) c->OnMouseDown(c, button, shift, x - w.Left, y - w.Top);
+}
+
+void TForm::MouseMove(TShiftState shift, int x, int y) {
+  TControl* c = capture_ ? capture_ : ControlAt(x, y);
+  const TRect w = c->WindowRect();
+  // Work in 64 bits: a corrupt position far outside must not overflow.
+  const int cx = int(std::clamp<long long>((long long)x - w.Left, INT32_MIN, INT32_MAX));
+  const int cy = int(std::clamp<long long>((long long)y - w.Top, INT32_MIN, INT32_MAX));
+  if (c->OnMouseMove) c->OnMouseMove(c, shift, cx, cy);
+}
+
+void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::mbLeft || !capture_) return;
+  TControl* c = capture_;
+  capture_ = nullptr;
+  const TRect w = c->WindowRect();
+  const int cx = int(std::clamp<long long>((long long)x - w.Left, INT32_MIN, INT32_MAX));
+  const int cy = int(std::clamp<long long>((long long)y - w.Top, INT32_MIN, INT32_MAX));
+  if (c->OnMouseUp) c->OnMouseUp(c, button, shift, cx, cy);
+  const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(cx, cy);
+  if (clickArmed_ && inside && c->Showing() && c->OnClick) c->OnClick(c);
+}
+
+void TForm::KeyDown(WORD key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}

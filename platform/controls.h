@@ -1,0 +1,183 @@
+// The window and its controls: pictures, panels and paint boxes, how they are composed into the
+// window's frame and which of them receives each pointer event.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics.h"
+#include "types.h"
+
+class TWinControl;
+class TForm;
+
+class TControl : public TObject {
+ public:
+  explicit TControl(TWinControl* parent);
+  ~TControl() override = default;
+
+  int Left() const { return bounds_.Left; }
+  int Top() const { return bounds_.Top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  bool Visible() const { return visible_; }
+  TWinControl* Parent() const { return parent_; }
+  std::string Name;
+
+  void SetBounds(int left, int top, int width, int height);
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+  void SetVisible(bool visible);
+  // True when the control and all its parents are visible.
+  bool Showing() const;
+
+  // The control's rectangle in window coordinates.
+  TRect WindowRect() const;
+  // Asks for the control, or part of it (in its own coordinates), to be composed again.
+  void Invalidate();
+  void Invalidate(const TRect& r);
+
+  TNotifyEvent OnClick;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+
+  // Panels are windows of their own and lie above the picture controls of the same parent.
+  virtual bool IsWindowed() const { return false; }
+  // Paints the part `clip` (window coordinates) of the control onto the window's frame.
+  virtual void PaintTo(const raster::Surface& frame, const TRect& clip) = 0;
+
+ protected:
+  TForm* Form() const;
+  // Called after the size changed.
+  virtual void Resized() {}
+
+ private:
+  TWinControl* parent_;
+  TRect bounds_;
+  bool visible_ = true;
+};
+
+// A control that holds others.
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TWinControl* parent) : TControl(parent) {}
+  bool IsWindowed() const override { return true; }
+  const std::vector<TControl*>& Controls() const { return children_; }
+  // The topmost showing control at (x, y) in this control's coordinates; this one if no child is.
+  TControl* ControlAt(int x, int y);
+
+ protected:
+  void PaintChildren(const raster::Surface& frame, const TRect& clip);
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> children_;  // in creation order; owned by the window
+};
+
+// Shows its picture at natural size from its top-left corner.
+class TImage : public TControl {
+ public:
+  explicit TImage(TWinControl* parent);
+  TPicture* const Picture = &picture_;
+  void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+
+ private:
+  TPicture picture_;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A rectangle of its colour with an outer and an inner bevel.
+class TPanel : public TWinControl {
+ public:
+  explicit TPanel(TWinControl* parent) : TWinControl(parent) {}
+  TColor Color() const { return color_; }
+  void SetColor(TColor c);
+  TBevelCut BevelOuter = bvRaised;
+  TBevelCut BevelInner = bvNone;
+  int BevelWidth = 1;
+  void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+
+ private:
+  TColor color_ = 0xD8E9EC;
+};
+
+// A drawing area. It keeps what is drawn on its canvas in an image of its own size, so the
+// drawing survives repaints; new parts of a growing box start in its parent's colour.
+class TPaintBox : public TControl {
+ public:
+  explicit TPaintBox(TWinControl* parent);
+  TCanvas* Canvas() { return image_.Canvas; }
+  const TBitmap& Image() const { return image_; }
+  void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+
+ protected:
+  void Resized() override;
+
+ private:
+  TBitmap image_;
+};
+
+// The one window: owns its controls, composes them into its frame and routes events to them.
+class TForm : public TWinControl {
+ public:
+  TForm();
+  ~TForm() override;
+
+  TColor Color = 0xD8E9EC;
+  std::string Caption;
+  // The window's icon, alpha in the top byte of each pixel; none when null.
+  const TBitmap* Icon = nullptr;
+  TCanvas* Canvas() { return frame_.Canvas; }
+
+  TNotifyEvent OnCreate, OnShow, OnPaint;
+  TKeyEvent OnKeyDown;
+
+  // Creates a control owned by this window.
+  template <class T>
+  T* Make(TWinControl* parent, const char* name) {
+    auto c = std::make_unique<T>(parent);
+    c->Name = name;
+    T* p = c.get();
+    owned_.push_back(std::move(c));
+    return p;
+  }
+
+  void Show();
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+
+  // Pointer and key input, in window coordinates. A press with ssDouble is the second press of a
+  // double click.
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseMove(TShiftState shift, int x, int y);
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void KeyDown(WORD key, TShiftState shift);
+  // The control that gets every move until the left button comes up, if any.
+  TControl* Captured() const { return capture_; }
+
+  // Marks part of the window (window coordinates) as needing to be composed again.
+  void InvalidateWindow(const TRect& r);
+  // Composes every part marked since the last call and returns those parts.
+  std::vector<TRect> Update();
+  const TBitmap& Frame() const { return frame_; }
+
+  void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+
+ protected:
+  void Resized() override;
+
+ private:
+  void Compose(const TRect& r);
+
+  std::vector<std::unique_ptr<TControl>> owned_;
+  TBitmap frame_;
+  std::vector<TRect> dirty_;
+  TControl* capture_ = nullptr;
+  bool clickArmed_ = false;
+  bool closed_ = false;
+  bool painting_ = false;
+  friend class TControl;
+};

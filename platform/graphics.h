@@ -1,0 +1,116 @@
+// Pens, brushes, canvases and pictures.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "raster.h"
+#include "types.h"
+
+class TBitmap;
+class TPicture;
+
+class TPen {
+ public:
+  TColor Color = clBlack;
+  int Width = 1;
+};
+
+class TBrush {
+ public:
+  TColor Color = clWhite;
+};
+
+enum TFillStyle { fsSurface, fsBorder };
+
+struct TPoint {
+  int X = 0, Y = 0;
+};
+
+// A drawing surface over pixels it does not own. Coordinates are relative to its top-left corner
+// and every operation is clipped to its rectangle. Whoever binds it hears of every change.
+class TCanvas {
+ public:
+  using ChangeHandler = std::function<void(const TRect&)>;
+
+  TCanvas() = default;
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen* const Pen = &pen_;
+  TBrush* const Brush = &brush_;
+  TPoint PenPos;
+
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void FillRect(const TRect& r);
+  // Only the surface style is supported: fills the region of `color` that holds (x, y).
+  void FloodFill(int x, int y, TColor color, TFillStyle style);
+  // The colour at (x, y), or clInvalid outside the surface.
+  TColor Pixels(int x, int y) const;
+  void Draw(int x, int y, const TBitmap* bitmap);
+  void Draw(int x, int y, const TPicture* picture);
+
+  // The pixels drawn on, and who to tell of changes.
+  void Bind(const raster::Surface& surface, ChangeHandler changed);
+  // Narrows drawing to r (in canvas coordinates) on top of the surface's own bounds.
+  void SetClip(const TRect& r) { clip_ = r; }
+  void ResetClip() { clip_ = surface_.Bounds(); }
+  void SetNotify(bool on) { notify_ = on; }
+  const raster::Surface& Surface() const { return surface_; }
+
+ private:
+  void Changed(const TRect& r) const;
+
+  TPen pen_;
+  TBrush brush_;
+  raster::Surface surface_;
+  TRect clip_;
+  ChangeHandler changed_;
+  bool notify_ = true;
+};
+
+// A 32-bit picture in memory. Assigning one bitmap to another copies its pixels.
+class TBitmap : public TObject {
+ public:
+  TBitmap();
+  TBitmap(int width, int height, TColor fill = clWhite);
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  TCanvas* const Canvas = &canvas_;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Resizes, keeping what is inside both sizes; new pixels get `fill`.
+  void SetSize(int width, int height, TColor fill = clWhite);
+  void Assign(const TBitmap* other);
+  std::uint32_t* Pixels() { return pixels_.data(); }
+  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  raster::Surface Surface() const;
+
+  std::function<void(const TRect&)> OnChange;
+
+ private:
+  void Rebind();
+
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  TCanvas canvas_;
+};
+
+// What a picture control shows: one bitmap. Assignment copies.
+class TPicture : public TObject {
+ public:
+  TPicture();
+  TBitmap* const Bitmap = &bitmap_;
+  int Width() const { return bitmap_.Width(); }
+  int Height() const { return bitmap_.Height(); }
+  void Assign(const TPicture* other) { bitmap_.Assign(other->Bitmap); }
+  void Assign(const TBitmap* other) { bitmap_.Assign(other); }
+
+  std::function<void(const TRect&)> OnChange;
+
+ private:
+  TBitmap bitmap_;
+};

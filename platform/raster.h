@@ -1,0 +1,46 @@
+// All pixel work of the program: rectangle fills, picture copies, wide lines with round ends and
+// the flood fill. Everything here is clipped, takes any int coordinates and is written for speed:
+// shapes are filled as one horizontal span per row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "types.h"
+
+namespace raster {
+
+// A view of 32-bit pixels in rows of `stride` pixels.
+struct Surface {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t stride = 0;
+
+  std::uint32_t* Row(int y) const { return pixels + y * stride; }
+  TRect Bounds() const { return {0, 0, width, height}; }
+};
+
+// Sets n pixels from p on to c.
+void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c);
+
+// Fills r, clipped to clip and to the surface. Returns the rectangle changed.
+TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c);
+
+// Copies src with its top-left corner at (x, y) of dst, clipped to clip and to dst.
+// Returns the rectangle changed.
+TRect Copy(const Surface& dst, const TRect& clip, int x, int y, const Surface& src);
+
+// A line of the given width from (x0, y0) to (x1, y1) with round ends: every pixel whose centre
+// lies closer than width / 2 to the segment. Odd widths centre on the pixels of the end points,
+// even widths on their top-left corners, so a line of width w is w pixels across. Returns the
+// rectangle changed.
+TRect WideLine(const Surface& s, const TRect& clip, int x0, int y0, int x1, int y1, int width,
+               TColor c);
+
+// Surface flood fill: paints with c every pixel joined to (x, y) through its four edge neighbours
+// by pixels of exactly the colour `target`. Nothing happens when (x, y) lies outside the clip, when
+// its pixel is not `target`, or when c equals `target`. Returns the rectangle changed.
+TRect FloodFill(const Surface& s, const TRect& clip, int x, int y, TColor target, TColor c);
+
+}  // namespace raster

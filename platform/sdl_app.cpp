@@ -1,0 +1,204 @@
+// The application over SDL2: one borderless window showing the main form's frame.
+// Only this file talks to SDL; everything else runs without a display.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "application.h"
+
+namespace {
+
+TApplication theApplication;
+
+TShiftState ModifierState() {
+  const SDL_Keymod m = SDL_GetModState();
+  TShiftState s = 0;
+  if (m & KMOD_SHIFT) s |= ssShift;
+  if (m & KMOD_ALT) s |= ssAlt;
+  if (m & KMOD_CTRL) s |= ssCtrl;
+  return s;
+}
+
+TShiftState ButtonState(Uint32 buttons) {
+  TShiftState s = 0;
+  if (buttons & SDL_BUTTON_LMASK) s |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) s |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) s |= ssMiddle;
+  return s;
+}
+
+bool ToButton(Uint8 b, TMouseButton& out) {
+  switch (b) {
+    case SDL_BUTTON_LEFT:
+      out = TMouseButton::mbLeft;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      out = TMouseButton::mbRight;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      out = TMouseButton::mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The virtual key code of a key: letters and digits as their upper-case characters.
+WORD VirtualKey(SDL_Keycode k) {
+  if (k == SDLK_ESCAPE) return VK_ESCAPE;
+  if (k >= SDLK_a && k <= SDLK_z) return WORD('A' + (k - SDLK_a));
+  if ((k >= SDLK_0 && k <= SDLK_9) || k == SDLK_SPACE || k == SDLK_RETURN) return WORD(k);
+  return 0;
+}
+
+class Window {
+ public:
+  Window(TForm* form, const char* title) : form_(form) {
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, form->Width(),
+                               form->Height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window_) return;
+    if (form->Icon) {
+      const TBitmap* icon = form->Icon;
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint32_t*>(icon->Pixels()), icon->Width(), icon->Height(), 32,
+          icon->Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+      if (s) {
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+      }
+    }
+  }
+  ~Window() {
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  bool Ok() const { return window_ != nullptr; }
+
+  void Show() {
+    form_->Show();
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    form_->Update();
+    PresentAll();
+  }
+
+  void Handle(const SDL_Event& e) {
+    TMouseButton b;
+    switch (e.type) {
+      case SDL_QUIT:
+        form_->Close();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_->Close();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          presentAll_ = true;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (!ToButton(e.button.button, b)) break;
+        if (b == TMouseButton::mbLeft) SDL_CaptureMouse(SDL_TRUE);
+        form_->MouseDown(b,
+                         ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)) |
+                             (e.button.clicks % 2 == 0 ? ssDouble : 0),
+                         e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (!ToButton(e.button.button, b)) break;
+        form_->MouseUp(b, ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)),
+                       e.button.x, e.button.y);
+        if (b == TMouseButton::mbLeft) SDL_CaptureMouse(SDL_FALSE);
+        break;
+      case SDL_MOUSEMOTION:
+        form_->MouseMove(ModifierState() | ButtonState(e.motion.state), e.motion.x, e.motion.y);
+        break;
+      case SDL_KEYDOWN:
+        form_->KeyDown(VirtualKey(e.key.keysym.sym), ModifierState());
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Sends what changed to the screen: only the composed parts, unless the window was exposed.
+  void Present() {
+    const std::vector<TRect> parts = form_->Update();
+    if (presentAll_) {
+      PresentAll();
+      return;
+    }
+    if (parts.empty()) return;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    rects_.clear();
+    for (const TRect& r : parts) {
+      if (Copy(s, r)) rects_.push_back({r.Left, r.Top, r.Width(), r.Height()});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+  }
+
+ private:
+  void PresentAll() {
+    presentAll_ = false;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    Copy(s, {0, 0, form_->Width(), form_->Height()});
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  bool Copy(SDL_Surface* s, TRect r) {
+    r = Intersect(r, {0, 0, s->w, s->h});
+    r = Intersect(r, {0, 0, form_->Frame().Width(), form_->Frame().Height()});
+    if (r.IsEmpty()) return false;
+    const TBitmap& frame = form_->Frame();
+    const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
+    auto* dst = static_cast<Uint8*>(s->pixels) + std::size_t(r.Top) * s->pitch +
+                std::size_t(r.Left) * s->format->BytesPerPixel;
+    return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src,
+                             frame.Width() * 4, s->format->format, dst, s->pitch) == 0;
+  }
+
+  TForm* form_;
+  SDL_Window* window_ = nullptr;
+  std::vector<SDL_Rect> rects_;
+  bool presentAll_ = false;
+};
+
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::~TApplication() {
+  forms_.clear();
+  if (ready_) SDL_Quit();
+}
+
+bool TApplication::Initialize() {
+  // The plain software framebuffer: where the only OpenGL is a software renderer, the
+  // accelerated one costs many times more for every present.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A pen or finger on a window without focus still draws at once.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "paint-kettle: cannot open a window: no display (%s)\n", SDL_GetError());
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+int TApplication::Run() {
+  if (!ready_ || !mainForm_) return 1;
+  Window window(mainForm_, Title);
+  if (!window.Ok()) {
+    std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  window.Show();
+  SDL_Event e;
+  while (!mainForm_->Closed() && SDL_WaitEvent(&e)) {
+    window.Handle(e);
+    while (!mainForm_->Closed() && SDL_PollEvent(&e)) window.Handle(e);
+    if (!mainForm_->Closed()) window.Present();
+  }
+  return 0;
+}

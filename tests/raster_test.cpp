@@ -1,0 +1,257 @@
+// The pixel work: wide lines against an exact reference, the flood fill against a labelling,
+// clipping of every operation and far-away coordinates.
+#include "raster.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <queue>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Image {
+  int w, h;
+  std::vector<std::uint32_t> px;
+  Image(int w_, int h_, std::uint32_t c = 0xFFFFFF) : w(w_), h(h_), px(std::size_t(w_) * h_, c) {}
+  raster::Surface S() { return {px.data(), w, h, w}; }
+  std::uint32_t& At(int x, int y) { return px[std::size_t(y) * w + x]; }
+};
+
+// Exact, in integers: is the centre of pixel (px, py) closer than width / 2 to the segment?
+// Works in half pixels, where the segment of an even width runs through pixel corners.
+bool Covered(int px, int py, int x0, int y0, int x1, int y1, int width) {
+  const long long e = width % 2 == 0 ? 1 : 0;
+  const long long ax = 2LL * x0 - e, ay = 2LL * y0 - e, bx = 2LL * x1 - e, by = 2LL * y1 - e;
+  const long long qx = 2LL * px, qy = 2LL * py, w2 = (long long)width * width;
+  const long long dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  const long long t = (qx - ax) * dx + (qy - ay) * dy;
+  if (len2 == 0 || t <= 0) return (qx - ax) * (qx - ax) + (qy - ay) * (qy - ay) < w2;
+  if (t >= len2) return (qx - bx) * (qx - bx) + (qy - by) * (qy - by) < w2;
+  const long long cross = (qx - ax) * dy - (qy - ay) * dx;
+  return cross * cross < w2 * len2;
+}
+
+TEST(WideLine, MatchesTheExactShapeForRandomSegmentsAndWidths) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pos(-40, 140), len(-30, 30);
+  const int widths[] = {1, 2, 3, 5, 10, 50};
+  int mismatches = 0, covered = 0;
+  for (int w : widths) {
+    for (int i = 0; i < 300; ++i) {
+      const int x0 = pos(rng), y0 = pos(rng), x1 = x0 + len(rng), y1 = y0 + len(rng);
+      Image img(100, 100, 0);
+      const TRect changed = raster::WideLine(img.S(), {0, 0, 100, 100}, x0, y0, x1, y1, w, 1);
+      TRect expect{};
+      for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          const bool want = Covered(x, y, x0, y0, x1, y1, w);
+          covered += want;
+          mismatches += want != (img.At(x, y) == 1);
+          if (want) expect = Union(expect, {x, y, x + 1, y + 1});
+        }
+      }
+      EXPECT_EQ(changed, expect) << "width " << w << " from " << x0 << "," << y0;
+    }
+  }
+  EXPECT_GT(covered, 100000);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(WideLine, IsAsManyPixelsAcrossAsItsWidth) {
+  for (int w : {1, 2, 5, 10, 50}) {
+    Image img(200, 200, 0);
+    raster::WideLine(img.S(), {0, 0, 200, 200}, 40, 100, 160, 100, w, 1);  // horizontal
+    raster::WideLine(img.S(), {0, 0, 200, 200}, 100, 40, 100, 160, w, 1);  // vertical
+    int rows = 0, cols = 0;
+    for (int i = 0; i < 200; ++i) {
+      rows += img.At(60, i) == 1;
+      cols += img.At(i, 60) == 1;
+    }
+    EXPECT_EQ(rows, w);
+    EXPECT_EQ(cols, w);
+    // A dot is a round blob of the same diameter.
+    Image dot(100, 100, 0);
+    raster::WideLine(dot.S(), {0, 0, 100, 100}, 50, 50, 50, 50, w, 1);
+    int across = 0, down = 0;
+    for (int i = 0; i < 100; ++i) {
+      across += dot.At(i, w % 2 ? 50 : 49) == 1;
+      down += dot.At(w % 2 ? 50 : 49, i) == 1;
+    }
+    EXPECT_EQ(across, w);
+    EXPECT_EQ(down, w);
+  }
+}
+
+TEST(WideLine, FarAwayEndsAreClippedExactly) {
+  struct Case {
+    int x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {INT_MIN, 250, INT_MAX, 250},          // across the whole surface
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // the diagonal y = x
+      {INT_MAX, INT_MIN, INT_MAX, INT_MAX},  // far to the right: nothing
+      {-1000000000, 10, 1000000000, 10},
+  };
+  for (const Case& c : cases) {
+    Image img(700, 500, 0);
+    raster::WideLine(img.S(), {0, 0, 700, 500}, c.x0, c.y0, c.x1, c.y1, 5, 1);
+    int set = 0;
+    for (auto p : img.px) set += p == 1;
+    if (c.y0 == c.y1) {
+      EXPECT_EQ(set, 700 * 5);
+      EXPECT_EQ(img.At(0, c.y0 - 2), 1u);
+      EXPECT_EQ(img.At(699, c.y0 + 2), 1u);
+    } else if (c.x0 == c.x1) {
+      EXPECT_EQ(set, 0);
+    } else {
+      for (int k = 0; k < 500; ++k) EXPECT_EQ(img.At(k, k), 1u) << k;
+    }
+  }
+}
+
+TEST(WideLine, StaysInsideTheClip) {
+  Image img(100, 100, 0);
+  const TRect clip{10, 20, 60, 70};
+  const TRect changed = raster::WideLine(img.S(), clip, -50, -50, 150, 150, 50, 1);
+  EXPECT_EQ(changed, clip);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      if (!clip.Contains(x, y)) {
+        ASSERT_EQ(img.At(x, y), 0u) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The region of (x, y) through edge neighbours, found by a plain breadth-first search.
+std::vector<char> Region(Image& img, int x, int y) {
+  std::vector<char> in(img.px.size(), 0);
+  const std::uint32_t c = img.At(x, y);
+  std::queue<std::pair<int, int>> q;
+  q.push({x, y});
+  in[std::size_t(y) * img.w + x] = 1;
+  while (!q.empty()) {
+    auto [px, py] = q.front();
+    q.pop();
+    const int n[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+    for (auto& p : n) {
+      if (p[0] < 0 || p[1] < 0 || p[0] >= img.w || p[1] >= img.h) continue;
+      const std::size_t i = std::size_t(p[1]) * img.w + p[0];
+      if (!in[i] && img.px[i] == c) {
+        in[i] = 1;
+        q.push({p[0], p[1]});
+      }
+    }
+  }
+  return in;
+}
+
+TEST(FloodFill, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
+  std::mt19937 rng(11);
+  for (int density : {30, 45, 55, 70}) {
+    for (int round = 0; round < 20; ++round) {
+      Image img(97, 61);
+      for (auto& p : img.px) p = int(rng() % 100) < density ? 0x000000 : 0xFFFFFF;
+      const int x = int(rng() % 97), y = int(rng() % 61);
+      Image before = img;
+      const std::uint32_t target = img.At(x, y);
+      const auto in = Region(img, x, y);
+      const TRect changed = raster::FloodFill(img.S(), {0, 0, 97, 61}, x, y, target, 0x123456);
+      TRect expect{};
+      for (int py = 0; py < 61; ++py) {
+        for (int px = 0; px < 97; ++px) {
+          const std::size_t i = std::size_t(py) * 97 + px;
+          ASSERT_EQ(img.px[i], in[i] ? 0x123456u : before.px[i]) << px << "," << py;
+          if (in[i]) expect = Union(expect, {px, py, px + 1, py + 1});
+        }
+      }
+      EXPECT_EQ(changed, expect);
+    }
+  }
+}
+
+TEST(FloodFill, Cases) {
+  // A diagonal-only contact does not let the fill through.
+  {
+    Image img(4, 4, 0xFFFFFF);
+    img.At(1, 0) = img.At(0, 1) = 0;  // walls the top-left pixel in, touching (1, 1) by a corner
+    raster::FloodFill(img.S(), {0, 0, 4, 4}, 3, 3, 0xFFFFFF, 0xFF);
+    EXPECT_EQ(img.At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(img.At(1, 1), 0xFFu);
+  }
+  // Only the exact colour: a neighbour one level off stays.
+  {
+    Image img(10, 1, 0x808080);
+    img.At(5, 0) = 0x808081;
+    raster::FloodFill(img.S(), {0, 0, 10, 1}, 0, 0, 0x808080, 0xFF);
+    EXPECT_EQ(img.At(4, 0), 0xFFu);
+    EXPECT_EQ(img.At(5, 0), 0x808081u);
+    EXPECT_EQ(img.At(6, 0), 0x808080u);
+  }
+  // The same colour again, a start outside, a start of another colour: nothing changes.
+  {
+    Image img(10, 10, 0xFFFFFF);
+    const Image before = img;
+    const TRect none{};
+    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, 5, 5, 0xFFFFFF, 0xFFFFFF), none);
+    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, -1, 5, 0xFFFFFF, 0xFF), none);
+    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, 5, INT_MAX, 0xFFFFFF, 0xFF), none);
+    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, 5, 5, 0x000000, 0xFF), none);
+    EXPECT_EQ(img.px, before.px);
+  }
+  // The clip bounds the fill.
+  {
+    Image img(10, 10, 0xFFFFFF);
+    EXPECT_EQ(raster::FloodFill(img.S(), {2, 2, 5, 5}, 3, 3, 0xFFFFFF, 0xFF), (TRect{2, 2, 5, 5}));
+    EXPECT_EQ(img.At(1, 3), 0xFFFFFFu);
+    EXPECT_EQ(img.At(4, 4), 0xFFu);
+  }
+  // A one-pixel-wide spiral: long, thin and winding both ways.
+  {
+    Image img(64, 64, 0);
+    int x0 = 0, y0 = 0, x1 = 63, y1 = 63;
+    while (x0 < x1 && y0 < y1) {
+      for (int x = x0; x <= x1; ++x) img.At(x, y0) = 0xFFFFFF;
+      for (int y = y0; y <= y1; ++y) img.At(x1, y) = 0xFFFFFF;
+      for (int x = x0; x <= x1; ++x) img.At(x, y1) = 0xFFFFFF;
+      for (int y = y0 + 2; y <= y1; ++y) img.At(x0, y) = 0xFFFFFF;
+      x0 += 2, y0 += 2, x1 -= 2, y1 -= 2;
+      if (x0 < x1) img.At(x0 - 1, y0) = 0xFFFFFF;
+    }
+    auto in = Region(img, 0, 0);
+    raster::FloodFill(img.S(), {0, 0, 64, 64}, 0, 0, 0xFFFFFF, 0xFF);
+    for (std::size_t i = 0; i < img.px.size(); ++i) ASSERT_EQ(img.px[i] == 0xFF, in[i] == 1) << i;
+  }
+}
+
+TEST(FloodFill, FillsAWholeCleanArea) {
+  Image img(700, 500);
+  EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 700, 500}, 350, 250, 0xFFFFFF, 0x80),
+            (TRect{0, 0, 700, 500}));
+  for (auto p : img.px) ASSERT_EQ(p, 0x80u);
+}
+
+TEST(FillRectAndCopy, AreClippedForAnyCoordinates) {
+  Image img(20, 10, 0);
+  EXPECT_EQ(raster::FillRect(img.S(), {0, 0, 20, 10}, {-5, -5, 3, 2}, 1), (TRect{0, 0, 3, 2}));
+  EXPECT_EQ(raster::FillRect(img.S(), {0, 0, 20, 10}, {INT_MIN, 8, INT_MAX, INT_MAX}, 2),
+            (TRect{0, 8, 20, 10}));
+  EXPECT_EQ(raster::FillRect(img.S(), {0, 0, 20, 10}, {5, 5, 5, 9}, 3), TRect{});
+  EXPECT_EQ(img.At(2, 1), 1u);
+  EXPECT_EQ(img.At(3, 1), 0u);
+  EXPECT_EQ(img.At(19, 9), 2u);
+
+  Image src(4, 4, 7);
+  src.At(3, 3) = 9;
+  EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, 17, 7, src.S()), (TRect{17, 7, 20, 10}));
+  EXPECT_EQ(img.At(17, 7), 7u);
+  EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, -3, -3, src.S()), (TRect{0, 0, 1, 1}));
+  EXPECT_EQ(img.At(0, 0), 9u);
+  EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, INT_MAX, INT_MIN, src.S()), TRect{});
+  EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, INT_MIN, 0, src.S()), TRect{});
+}
+
+}  // namespace
