@@ -16,16 +16,18 @@ for svg in src/*.svg; do
     page_*)
       rsvg-convert --background-color=white "$svg" |
         convert - -colorspace Gray -threshold 50% -type Grayscale -depth 8 \
+          -define png:exclude-chunks=date,time \
           -define png:color-type=0 "$out" ;;
     icon_*)
-      rsvg-convert "$svg" | convert - -define png:color-type=6 "$out" ;;
+      rsvg-convert "$svg" | convert - -define png:exclude-chunks=date,time -define png:color-type=6 "$out" ;;
     logo_*)
       rsvg-convert "$svg" |
-        convert - -channel A -threshold 50% +channel -dither None -colors 16 \
+        convert - -channel A -threshold 50% +channel -dither None -colors 16 -define png:exclude-chunks=date,time \
           -define png:color-type=6 "$out" ;;
     *)
       rsvg-convert --background-color=white "$svg" |
-        convert - -background white -alpha remove -define png:color-type=2 "$out" ;;
+        convert - -background white -alpha remove -define png:exclude-chunks=date,time \
+          -define png:color-type=2 "$out" ;;
   esac
   echo "$out"
 done
