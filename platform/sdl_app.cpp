@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "application.h"
 
@@ -178,12 +180,27 @@ bool TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A pen or finger on a window without focus still draws at once.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "paint-kettle: cannot open a window: no display (%s)\n", SDL_GetError());
+  if (SDL_Init(0) != 0) {
+    std::fprintf(stderr, "paint-kettle: cannot start: %s\n", SDL_GetError());
     return false;
   }
   ready_ = true;
-  return true;
+  // A driver asked for by name is used as it is. Otherwise only a real display will do: SDL
+  // would fall back to drawing off screen, where nobody sees the window.
+  if (std::getenv("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  } else {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string_view name = SDL_GetVideoDriver(i);
+      if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+      if (name == "x11" && !std::getenv("DISPLAY")) continue;
+      if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY")) continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_GetVideoDriver(i));
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+  }
+  std::fprintf(stderr, "paint-kettle: cannot open a window: no display found (is DISPLAY set?)\n");
+  return false;
 }
 
 int TApplication::Run() {

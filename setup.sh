@@ -1,0 +1,46 @@
+#!/bin/sh
+# Sets Paint Kettle up on a Debian or Ubuntu machine: installs the packages that are missing,
+# builds, and then starts the program or runs the whole test suite.
+#   ./setup.sh run    build and start the program
+#   ./setup.sh test   build twice (plain, and with AddressSanitizer and UBSan) and run every test
+set -eu
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+case $mode in
+  run | test) ;;
+  *) echo "usage: ./setup.sh run|test" >&2; exit 2 ;;
+esac
+
+packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
+if [ "$mode" = test ]; then
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick"
+fi
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if [ "$mode" = run ]; then
+  cmake -S . -B build -DPK_TESTS=OFF -DPK_BENCH=OFF
+  cmake --build build -j "$jobs" --target paint-kettle
+  exec ./build/paint-kettle
+fi
+
+cmake -S . -B build
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPK_SANITIZE=ON -DPK_BENCH=OFF
+cmake --build build-sanitize -j "$jobs"
+(cd build-sanitize && ctest --output-on-failure -j "$jobs")
