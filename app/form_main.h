@@ -84,6 +84,7 @@ class TFormMain : public TForm {
  private:
   void ShowTools(TImage* pen, TImage* eraser, TImage* kettle);
   void ShowWidths(TImage* thin, TImage* medium, TImage* thick);
+  void ShowWidthButtons(bool visible);
   void PutPage(TImage* holder);
 };
 

@@ -60,28 +60,29 @@ void TFormMain::ShowWidths(TImage* thin, TImage* medium, TImage* thick) {
   ImageL3->Picture->Assign(thick->Picture);
 }
 
+// The width buttons show only while the pencil is the tool, in the order thin, medium, thick.
+void TFormMain::ShowWidthButtons(bool visible) {
+  ImageL1->SetVisible(visible);
+  ImageL2->SetVisible(visible);
+  ImageL3->SetVisible(visible);
+}
+
 void TFormMain::ImagePENClick(TObject*) {
   ShowTools(ImageP2, ImageE1, ImageZ1);
   State.CurrentTool = "pen";
-  ImageL1->SetVisible(true);
-  ImageL2->SetVisible(true);
-  ImageL3->SetVisible(true);
+  ShowWidthButtons(true);
 }
 
 void TFormMain::ImageERAClick(TObject*) {
   ShowTools(ImageP1, ImageE2, ImageZ1);
   State.CurrentTool = "eraser";
-  ImageL1->SetVisible(false);
-  ImageL2->SetVisible(false);
-  ImageL3->SetVisible(false);
+  ShowWidthButtons(false);
 }
 
 void TFormMain::ImageZALClick(TObject*) {
   ShowTools(ImageP1, ImageE1, ImageZ2);
   State.CurrentTool = "kettle";
-  ImageL1->SetVisible(false);
-  ImageL2->SetVisible(false);
-  ImageL3->SetVisible(false);
+  ShowWidthButtons(false);
 }
 
 void TFormMain::ImageL1Click(TObject*) {
