@@ -1,0 +1,246 @@
+// Every picture of the program: sizes, the tiles and bars by rule, the colouring pages and their
+// thumbnails, and the starting looks of the buttons.
+#include "pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "embedded.h"
+#include "fixture.h"
+
+namespace {
+
+using pk::Pic;
+
+TColor At(const TBitmap& b, int x, int y) {
+  return b.Pixels()[y * b.Width() + x];
+}
+
+TEST(Pictures, EveryPictureHasItsSize) {
+  struct Size {
+    Pic pic;
+    int w, h;
+  };
+  const Size sizes[] = {
+      {Pic::PenUp, 70, 70},      {Pic::PenDown, 70, 70},  {Pic::EraserUp, 70, 70},
+      {Pic::EraserDown, 70, 70}, {Pic::KettleUp, 70, 70}, {Pic::KettleDown, 70, 70},
+      {Pic::ThinUp, 70, 30},     {Pic::ThinDown, 70, 30}, {Pic::MediumUp, 70, 30},
+      {Pic::MediumDown, 70, 30}, {Pic::ThickUp, 70, 30},  {Pic::ThickDown, 70, 30},
+      {Pic::Palette, 70, 200},   {Pic::Drakon, 700, 500}, {Pic::Mash, 700, 500},
+      {Pic::Bug, 700, 500},      {Pic::Bird, 700, 500},   {Pic::Snail, 700, 500},
+      {Pic::Thumb1, 70, 50},     {Pic::Thumb2, 70, 50},   {Pic::Thumb3, 70, 50},
+      {Pic::Thumb4, 70, 50},     {Pic::Thumb5, 70, 50},   {Pic::Blank, 70, 50},
+      {Pic::Title, 786, 22},     {Pic::Info, 224, 54},    {Pic::Icon16, 16, 16},
+      {Pic::Icon32, 32, 32},
+  };
+  ASSERT_EQ(std::size(sizes), std::size_t(Pic::Count));
+  for (const Size& s : sizes) {
+    EXPECT_EQ(pk::Picture(s.pic).Width(), s.w) << int(s.pic);
+    EXPECT_EQ(pk::Picture(s.pic).Height(), s.h) << int(s.pic);
+  }
+}
+
+TEST(Pictures, EveryDrawingIsBuiltIn) {
+  const char* names[] = {"page_drakon", "page_mash",   "page_bug",    "page_bird",
+                         "page_snail",  "icon_pencil", "icon_eraser", "icon_kettle",
+                         "title",       "info",        "logo_16",     "logo_32"};
+  for (const char* name : names) {
+    bool found = false;
+    for (std::size_t i = 0; i < pk::kEmbeddedFileCount; ++i) {
+      if (std::string_view(pk::kEmbeddedFiles[i].name) == name) {
+        TBitmap b;
+        found = pk::DecodePng(pk::kEmbeddedFiles[i].data, pk::kEmbeddedFiles[i].size, b);
+      }
+    }
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+TEST(Pictures, TilesHaveTheirRaisedFrameAndExactBackground) {
+  const struct {
+    Pic pic;
+    TColor background;
+  } tiles[] = {{Pic::PenUp, pk::kTileUp},    {Pic::PenDown, pk::kTileDown},
+               {Pic::EraserUp, pk::kTileUp}, {Pic::EraserDown, pk::kTileDown},
+               {Pic::KettleUp, pk::kTileUp}, {Pic::KettleDown, pk::kTileDown},
+               {Pic::ThinUp, pk::kTileUp},   {Pic::ThinDown, pk::kTileDown},
+               {Pic::MediumUp, pk::kTileUp}, {Pic::MediumDown, pk::kTileDown},
+               {Pic::ThickUp, pk::kTileUp},  {Pic::ThickDown, pk::kTileDown}};
+  EXPECT_EQ(pk::kTileUp, RGB(0xE6, 0xE6, 0xE6));
+  EXPECT_EQ(pk::kTileDown, RGB(0x66, 0x9E, 0xC2));
+  for (const auto& t : tiles) {
+    const TBitmap& b = pk::Picture(t.pic);
+    const int w = b.Width(), h = b.Height();
+    SCOPED_TRACE(int(t.pic));
+    for (int i = 0; i < w; ++i) {
+      EXPECT_EQ(At(b, i, 0), clWhite);
+      EXPECT_EQ(At(b, i, 1), i == w - 1 ? clBlack : clWhite);
+      EXPECT_EQ(At(b, i, h - 2), i == 0 ? clWhite : i == 1 ? clWhite : clBlack);
+      EXPECT_EQ(At(b, i, h - 1), i == 0 ? clWhite : clBlack);
+    }
+    for (int j = 0; j < h; ++j) {
+      EXPECT_EQ(At(b, 0, j), clWhite);
+      EXPECT_EQ(At(b, 1, j), j == h - 1 ? clBlack : clWhite);
+      EXPECT_EQ(At(b, w - 2, j), j <= 1 ? clWhite : clBlack);
+      EXPECT_EQ(At(b, w - 1, j), j == 0 ? clWhite : clBlack);
+    }
+    // The icons keep clear of a margin inside the frame.
+    for (int i = 2; i < w - 2; ++i) {
+      EXPECT_EQ(At(b, i, 2), t.background);
+      EXPECT_EQ(At(b, i, h - 3), t.background);
+    }
+  }
+}
+
+TEST(Pictures, WidthBarsAreBlackRowsFromEightToSixtyOne) {
+  const struct {
+    Pic up, down;
+    int first, last;
+  } bars[] = {{Pic::ThinUp, Pic::ThinDown, 14, 14},
+              {Pic::MediumUp, Pic::MediumDown, 13, 15},
+              {Pic::ThickUp, Pic::ThickDown, 12, 17}};
+  for (const auto& bar : bars) {
+    for (Pic p : {bar.up, bar.down}) {
+      const TBitmap& b = pk::Picture(p);
+      const TColor bg = p == bar.up ? pk::kTileUp : pk::kTileDown;
+      for (int y = 2; y < 28; ++y) {
+        for (int x = 2; x < 68; ++x) {
+          const bool in = y >= bar.first && y <= bar.last && x >= 8 && x <= 61;
+          ASSERT_EQ(At(b, x, y), in ? clBlack : bg) << int(p) << " " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+struct Areas {
+  int count = 0, smallest = 0;
+};
+
+// White areas joined through edge neighbours, by union-find over the rows.
+Areas WhiteAreas(const TBitmap& b) {
+  const int w = b.Width(), h = b.Height();
+  std::vector<int> parent(std::size_t(w) * h);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&](int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  auto white = [&](int i) { return b.Pixels()[i] == clWhite; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int i = y * w + x;
+      if (!white(i)) continue;
+      if (x > 0 && white(i - 1)) parent[find(i)] = find(i - 1);
+      if (y > 0 && white(i - w)) parent[find(i)] = find(i - w);
+    }
+  }
+  std::vector<int> size(parent.size(), 0);
+  for (int i = 0; i < w * h; ++i) {
+    if (white(i)) ++size[find(i)];
+  }
+  Areas a;
+  a.smallest = w * h;
+  for (int s : size) {
+    if (s == 0) continue;
+    ++a.count;
+    a.smallest = std::min(a.smallest, s);
+  }
+  return a;
+}
+
+TEST(Pictures, ColouringPages) {
+  const struct {
+    Pic page, thumb;
+    int areas;
+  } pages[] = {{Pic::Drakon, Pic::Thumb1, 63},
+               {Pic::Mash, Pic::Thumb2, 63},
+               {Pic::Bug, Pic::Thumb3, 82},
+               {Pic::Bird, Pic::Thumb4, 42},
+               {Pic::Snail, Pic::Thumb5, 86}};
+  for (const auto& p : pages) {
+    const TBitmap& b = pk::Picture(p.page);
+    SCOPED_TRACE(int(p.page));
+    int black = 0, other = 0;
+    for (int i = 0; i < 700 * 500; ++i) {
+      black += b.Pixels()[i] == clBlack;
+      other += b.Pixels()[i] != clBlack && b.Pixels()[i] != clWhite;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(black, 5000);  // a drawing, not a blank page
+    for (auto [x, y] : {std::pair{0, 0}, {699, 0}, {0, 499}, {699, 499}}) {
+      EXPECT_EQ(At(b, x, y), clWhite);
+    }
+    const Areas a = WhiteAreas(b);
+    EXPECT_GE(a.count * 4, p.areas * 3) << a.count;
+    EXPECT_LE(a.count * 4, p.areas * 5) << a.count;
+    EXPECT_GE(a.smallest, 30);
+    // The thumbnail is the page reduced to a tenth, each 10 x 10 block averaged.
+    const TBitmap& t = pk::Picture(p.thumb);
+    for (int ty = 0; ty < 50; ++ty) {
+      for (int tx = 0; tx < 70; ++tx) {
+        int whites = 0;
+        for (int y = 0; y < 10; ++y) {
+          for (int x = 0; x < 10; ++x) whites += At(b, tx * 10 + x, ty * 10 + y) == clWhite;
+        }
+        const int grey = (whites * 255 + 50) / 100;
+        ASSERT_EQ(At(t, tx, ty), RGB(grey, grey, grey)) << tx << "," << ty;
+      }
+    }
+  }
+  const TBitmap& blank = pk::Picture(Pic::Blank);
+  EXPECT_TRUE(
+      std::all_of(blank.Pixels(), blank.Pixels() + 3500, [](TColor c) { return c == clWhite; }));
+}
+
+TEST(Pictures, ProgramIconHasTransparentCornersAndFewColours) {
+  for (Pic p : {Pic::Icon16, Pic::Icon32}) {
+    const TBitmap& b = pk::Picture(p);
+    std::vector<TColor> colours;
+    int opaque = 0;
+    for (int i = 0; i < b.Width() * b.Height(); ++i) {
+      const TColor c = b.Pixels()[i];
+      const TColor a = c >> 24;
+      EXPECT_TRUE(a == 0 || a == 255);
+      if (a == 0) continue;
+      ++opaque;
+      if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    }
+    EXPECT_LE(colours.size(), 16u);
+    EXPECT_GT(opaque, b.Width() * b.Height() / 4);
+    EXPECT_EQ(At(b, 0, 0) >> 24, 0u);
+    // Mostly red: a ladybird.
+    int red = 0;
+    for (int i = 0; i < b.Width() * b.Height(); ++i) {
+      const TColor c = b.Pixels()[i];
+      red += (c >> 24) && GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100;
+    }
+    EXPECT_GT(red, opaque / 4);
+  }
+}
+
+using StartingLooks = FormTest;
+
+TEST_F(StartingLooks, ButtonsStartAsTheHoldersOfPencilAndWidthFive) {
+  const std::pair<TImage*, TImage*> looks[] = {
+      {form->ImagePEN, form->ImageP2}, {form->ImageERA, form->ImageE1},
+      {form->ImageZAL, form->ImageZ1}, {form->ImageL1, form->ImageL11},
+      {form->ImageL2, form->ImageL22}, {form->ImageL3, form->ImageL31}};
+  for (auto [button, holder] : looks) {
+    const TBitmap* a = button->Picture->Bitmap;
+    const TBitmap* b = holder->Picture->Bitmap;
+    ASSERT_EQ(a->Width(), b->Width());
+    ASSERT_EQ(a->Height(), b->Height());
+    EXPECT_TRUE(std::equal(a->Pixels(), a->Pixels() + a->Width() * a->Height(), b->Pixels()))
+        << button->Name;
+  }
+  // Selected and unselected looks differ.
+  EXPECT_FALSE(std::equal(form->ImageP1->Picture->Bitmap->Pixels(),
+                          form->ImageP1->Picture->Bitmap->Pixels() + 4900,
+                          form->ImageP2->Picture->Bitmap->Pixels()));
+}
+
+}  // namespace
