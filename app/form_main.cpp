@@ -6,13 +6,20 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-// Builds an image control of the layout with its picture.
+enum Use { kCopy, kTake };
+
+// Builds an image control of the layout with its picture: a copy, or for the last control
+// that shows it, the picture itself, so the large pages are held once.
 TImage* MakeImage(TFormMain* form, TWinControl* parent, const char* name, int left, int top,
-                  int width, int height, bool visible, pk::Pic picture) {
+                  int width, int height, bool visible, TBitmap& picture, Use use = kTake) {
   TImage* image = form->Make<TImage>(parent, name);
   image->SetBounds(left, top, width, height);
   image->SetVisible(visible);
-  image->Picture->Assign(&pk::Picture(picture));
+  if (use == kTake) {
+    image->Picture->Take(picture);
+  } else {
+    image->Picture->Assign(&picture);
+  }
   return image;
 }
 
@@ -35,7 +42,11 @@ TFormMain::TFormMain() {
   Caption = "FormMain";
   Color = 13685461;           // 0xD0D2D5
   SetBounds(0, 0, 799, 599);  // the stored client size; the desktop centres the window
-  Icon = &pk::Picture(Pic::Icon32);
+  pk::PictureSet pictures;
+  pk::BuildPictures(pictures);
+  auto P = [&pictures](Pic p) -> TBitmap& { return pictures[std::size_t(p)]; };
+  icon_.Take(P(Pic::Icon32));
+  Icon = &icon_;
 
   auto click = [this](void (TFormMain::*handler)(TObject*)) {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };
@@ -46,42 +57,42 @@ TFormMain::TFormMain() {
     };
   };
 
-  ImagePEN = MakeImage(this, this, "ImagePEN", 9, 30, 70, 70, true, Pic::PenDown);
+  ImagePEN = MakeImage(this, this, "ImagePEN", 9, 30, 70, 70, true, P(Pic::PenDown), kCopy);
   ImagePEN->OnClick = click(&TFormMain::ImagePENClick);
-  ImageERA = MakeImage(this, this, "ImageERA", 9, 100, 70, 70, true, Pic::EraserUp);
+  ImageERA = MakeImage(this, this, "ImageERA", 9, 100, 70, 70, true, P(Pic::EraserUp), kCopy);
   ImageERA->OnClick = click(&TFormMain::ImageERAClick);
-  ImageP1 = MakeImage(this, this, "ImageP1", 446, 39, 70, 70, false, Pic::PenUp);
-  ImageP2 = MakeImage(this, this, "ImageP2", 518, 39, 70, 70, false, Pic::PenDown);
-  ImageE1 = MakeImage(this, this, "ImageE1", 446, 111, 70, 70, false, Pic::EraserUp);
-  ImageE2 = MakeImage(this, this, "ImageE2", 518, 111, 70, 70, false, Pic::EraserDown);
-  ImageZAL = MakeImage(this, this, "ImageZAL", 9, 170, 70, 70, true, Pic::KettleUp);
+  ImageP1 = MakeImage(this, this, "ImageP1", 446, 39, 70, 70, false, P(Pic::PenUp));
+  ImageP2 = MakeImage(this, this, "ImageP2", 518, 39, 70, 70, false, P(Pic::PenDown));
+  ImageE1 = MakeImage(this, this, "ImageE1", 446, 111, 70, 70, false, P(Pic::EraserUp));
+  ImageE2 = MakeImage(this, this, "ImageE2", 518, 111, 70, 70, false, P(Pic::EraserDown));
+  ImageZAL = MakeImage(this, this, "ImageZAL", 9, 170, 70, 70, true, P(Pic::KettleUp), kCopy);
   ImageZAL->OnClick = click(&TFormMain::ImageZALClick);
-  ImageZ1 = MakeImage(this, this, "ImageZ1", 446, 183, 70, 70, false, Pic::KettleUp);
-  ImageZ2 = MakeImage(this, this, "ImageZ2", 518, 183, 70, 70, false, Pic::KettleDown);
-  ImageL1 = MakeImage(this, this, "ImageL1", 9, 242, 70, 30, true, Pic::ThinUp);
+  ImageZ1 = MakeImage(this, this, "ImageZ1", 446, 183, 70, 70, false, P(Pic::KettleUp));
+  ImageZ2 = MakeImage(this, this, "ImageZ2", 518, 183, 70, 70, false, P(Pic::KettleDown));
+  ImageL1 = MakeImage(this, this, "ImageL1", 9, 242, 70, 30, true, P(Pic::ThinUp), kCopy);
   ImageL1->OnClick = click(&TFormMain::ImageL1Click);
-  ImageL2 = MakeImage(this, this, "ImageL2", 9, 272, 70, 30, true, Pic::MediumDown);
+  ImageL2 = MakeImage(this, this, "ImageL2", 9, 272, 70, 30, true, P(Pic::MediumDown), kCopy);
   ImageL2->OnClick = click(&TFormMain::ImageL2Click);
-  ImageL3 = MakeImage(this, this, "ImageL3", 9, 302, 70, 30, true, Pic::ThickUp);
+  ImageL3 = MakeImage(this, this, "ImageL3", 9, 302, 70, 30, true, P(Pic::ThickUp), kCopy);
   ImageL3->OnClick = click(&TFormMain::ImageL3Click);
-  ImageL11 = MakeImage(this, this, "ImageL11", 446, 264, 70, 30, false, Pic::ThinUp);
-  ImageL21 = MakeImage(this, this, "ImageL21", 446, 296, 70, 30, false, Pic::MediumUp);
-  ImageL31 = MakeImage(this, this, "ImageL31", 446, 328, 70, 30, false, Pic::ThickUp);
-  ImageL12 = MakeImage(this, this, "ImageL12", 518, 264, 70, 30, false, Pic::ThinDown);
-  ImageL22 = MakeImage(this, this, "ImageL22", 518, 296, 70, 30, false, Pic::MediumDown);
-  ImageL32 = MakeImage(this, this, "ImageL32", 518, 328, 70, 30, false, Pic::ThickDown);
-  ImagePAL = MakeImage(this, this, "ImagePAL", 9, 334, 70, 200, true, Pic::Palette);
+  ImageL11 = MakeImage(this, this, "ImageL11", 446, 264, 70, 30, false, P(Pic::ThinUp));
+  ImageL21 = MakeImage(this, this, "ImageL21", 446, 296, 70, 30, false, P(Pic::MediumUp));
+  ImageL31 = MakeImage(this, this, "ImageL31", 446, 328, 70, 30, false, P(Pic::ThickUp));
+  ImageL12 = MakeImage(this, this, "ImageL12", 518, 264, 70, 30, false, P(Pic::ThinDown));
+  ImageL22 = MakeImage(this, this, "ImageL22", 518, 296, 70, 30, false, P(Pic::MediumDown));
+  ImageL32 = MakeImage(this, this, "ImageL32", 518, 328, 70, 30, false, P(Pic::ThickDown));
+  ImagePAL = MakeImage(this, this, "ImagePAL", 9, 334, 70, 200, true, P(Pic::Palette));
   ImagePAL->OnClick = click(&TFormMain::ImagePALClick);
   ImagePAL->OnMouseMove = move(&TFormMain::ImagePALMouseMove);
   ImagePAL->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x,
                                  int y) { ImagePALMouseDown(sender, button, shift, x, y); };
-  DRAKON = MakeImage(this, this, "DRAKON", 600, 40, 177, 33, false, Pic::Drakon);
-  MASH = MakeImage(this, this, "MASH", 600, 80, 177, 33, false, Pic::Mash);
-  BUG = MakeImage(this, this, "BUG", 600, 120, 177, 33, false, Pic::Bug);
-  BIRD = MakeImage(this, this, "BIRD", 600, 160, 177, 33, false, Pic::Bird);
-  SNAIL = MakeImage(this, this, "SNAIL", 600, 200, 177, 33, false, Pic::Snail);
-  Image6 = MakeImage(this, this, "Image6", 6, 5, 786, 22, true, Pic::Title);
-  Image7 = MakeImage(this, this, "Image7", 568, 539, 224, 54, true, Pic::Info);
+  DRAKON = MakeImage(this, this, "DRAKON", 600, 40, 177, 33, false, P(Pic::Drakon));
+  MASH = MakeImage(this, this, "MASH", 600, 80, 177, 33, false, P(Pic::Mash));
+  BUG = MakeImage(this, this, "BUG", 600, 120, 177, 33, false, P(Pic::Bug));
+  BIRD = MakeImage(this, this, "BIRD", 600, 160, 177, 33, false, P(Pic::Bird));
+  SNAIL = MakeImage(this, this, "SNAIL", 600, 200, 177, 33, false, P(Pic::Snail));
+  Image6 = MakeImage(this, this, "Image6", 6, 5, 786, 22, true, P(Pic::Title));
+  Image7 = MakeImage(this, this, "Image7", 568, 539, 224, 54, true, P(Pic::Info));
 
   PanelAA = MakePanel(this, "PanelAA", 88, 30, 178, 161, clWhite, bvLowered, bvRaised, 1);
   AA = Make<TPaintBox>(PanelAA, "AA");
@@ -111,7 +122,7 @@ TFormMain::TFormMain() {
   };
   for (const Thumb& t : thumbs) {
     *t.panelRef = MakePanel(this, t.panel, t.left, 539, 74, 54, clBlack, bvNone, bvNone, 1);
-    *t.imageRef = MakeImage(this, *t.panelRef, t.image, 2, 2, 70, 50, true, t.picture);
+    *t.imageRef = MakeImage(this, *t.panelRef, t.image, 2, 2, 70, 50, true, P(t.picture));
     (*t.imageRef)->OnClick = click(t.handler);
   }
 

@@ -119,12 +119,13 @@ void MakeWidthTile(TBitmap& b, TColor background, int firstRow, int rows) {
   }
 }
 
+// Makes every picture into the set it is given.
 struct Pictures {
-  std::array<TBitmap, std::size_t(Pic::Count)> all;
+  PictureSet& all;
 
   TBitmap& operator[](Pic p) { return all[std::size_t(p)]; }
 
-  Pictures() {
+  explicit Pictures(PictureSet& set) : all(set) {
     Pictures& me = *this;
     const char* icons[3] = {"icon_pencil", "icon_eraser", "icon_kettle"};
     for (int i = 0; i < 3; ++i) {
@@ -156,9 +157,14 @@ struct Pictures {
 
 }  // namespace
 
+void BuildPictures(PictureSet& set) {
+  Pictures{set};
+}
+
 const TBitmap& Picture(Pic p) {
-  static Pictures pictures;
-  return pictures[p];
+  static PictureSet pictures;
+  static const Pictures made(pictures);
+  return pictures[std::size_t(p)];
 }
 
 }  // namespace pk

@@ -2,6 +2,9 @@
 // thumbnails by rule, the drawings decoded from the PNG files built into the program.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "../platform/graphics.h"
 
 namespace pk {
@@ -40,6 +43,11 @@ enum class Pic {
 
 // The picture; all of them are made on the first call.
 const TBitmap& Picture(Pic p);
+
+// Every picture, indexed by Pic.
+using PictureSet = std::array<TBitmap, std::size_t(Pic::Count)>;
+// Makes every picture afresh into `set`, as Picture() does once at start.
+void BuildPictures(PictureSet& set);
 
 // The tile backgrounds of the two looks.
 inline constexpr TColor kTileUp = 0xE6E6E6;    // #E6E6E6

@@ -81,6 +81,18 @@ void TBitmap::Assign(const TBitmap* other) {
   if (OnChange) OnChange({0, 0, width_, height_});
 }
 
+void TBitmap::Take(TBitmap& other) {
+  if (&other == this) return;
+  pixels_ = std::move(other.pixels_);
+  width_ = other.width_;
+  height_ = other.height_;
+  other.pixels_.clear();
+  other.width_ = other.height_ = 0;
+  Rebind();
+  other.Rebind();
+  if (OnChange) OnChange({0, 0, width_, height_});
+}
+
 raster::Surface TBitmap::Surface() const {
   return {const_cast<std::uint32_t*>(pixels_.data()), width_, height_, width_};
 }

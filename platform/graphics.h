@@ -85,6 +85,8 @@ class TBitmap : public TObject {
   // Resizes, keeping what is inside both sizes; new pixels get `fill`.
   void SetSize(int width, int height, TColor fill = clWhite);
   void Assign(const TBitmap* other);
+  // Takes the other bitmap's pixels without copying them; the other is left empty.
+  void Take(TBitmap& other);
   std::uint32_t* Pixels() { return pixels_.data(); }
   const std::uint32_t* Pixels() const { return pixels_.data(); }
   raster::Surface Surface() const;
@@ -108,6 +110,7 @@ class TPicture : public TObject {
   int Height() const { return bitmap_.Height(); }
   void Assign(const TPicture* other) { bitmap_.Assign(other->Bitmap); }
   void Assign(const TBitmap* other) { bitmap_.Assign(other); }
+  void Take(TBitmap& other) { bitmap_.Take(other); }
 
   std::function<void(const TRect&)> OnChange;
 
