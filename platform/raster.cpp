@@ -1,6 +1,8 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,8 +27,18 @@ TRect Union(const TRect& a, const TRect& b) {
 namespace raster {
 
 void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c) {
+  if (n <= 0) return;
+  if (n < 4) {
+    // One, two or three pixels without a loop: the stores overlap.
+    p[0] = c;
+    p[n / 2] = c;
+    p[n - 1] = c;
+    return;
+  }
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi32(int(c));
+  // The last four first: they cover whatever the loops below leave over.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
   for (; n >= 16; n -= 16, p += 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), v);
@@ -34,8 +46,9 @@ void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), v);
   }
   for (; n >= 4; n -= 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+#else
+  std::fill(p, p + n, c);
 #endif
-  for (; n > 0; --n) *p++ = c;
 }
 
 TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c) {
@@ -94,6 +107,16 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double xmin, do
   return true;
 }
 
+// Rounding of values in the range of int: a truncation and a correction.
+inline int Floor(double v) {
+  const int i = int(v);
+  return i - (v < i);
+}
+inline int Ceil(double v) {
+  const int i = int(v);
+  return i + (v > i);
+}
+
 // The open interval of x where the disc around (cx, cy) meets row y; widens [lo, hi].
 inline void DiscSpan(double cx, double cy, double r2, double y, double& lo, double& hi) {
   const double d = y - cy;
@@ -104,6 +127,98 @@ inline void DiscSpan(double cx, double cy, double r2, double y, double& lo, doub
   hi = std::max(hi, cx + h);
 }
 
+// Every point closer than r to the segment from a to b: the discs around its ends and the band
+// |(p - a) x d| < r |d| between them, d = b - a. Its left edge runs, from top to bottom, along
+// the upper end's disc, the band's left side and the lower end's disc; so does its right edge,
+// along the band's other side. A row therefore needs one disc or side for each edge; rows within
+// a hair of a corner take the union of all three parts, which is exact everywhere.
+class RoundLine {
+ public:
+  RoundLine(double ax, double ay, double bx, double by, double r)
+      : ax_(ax), ay_(ay), bx_(bx), by_(by), dx_(bx - ax), dy_(by - ay), r2_(r * r) {
+    len2_ = dx_ * dx_ + dy_ * dy_;
+    rl_ = r * std::sqrt(len2_);
+    const bool aUpper = ay <= by;
+    const double ux = aUpper ? ax : bx, uy = aUpper ? ay : by;
+    const double lx = aUpper ? bx : ax, ly = aUpper ? by : ay;
+    if (dy_ != 0) {
+      // The left side is x = a.x + (ry dx - rl) / dy for dy > 0; it runs from the upper disc to
+      // the lower one `shift` rows below their centres.
+      const double shift = (dy_ > 0 ? rl_ : -rl_) * dx_ / len2_;
+      left_ = {ux, uy, lx, ly, uy + shift, ly + shift, dy_ > 0 ? -rl_ : rl_};
+      right_ = {ux, uy, lx, ly, uy - shift, ly - shift, -left_.offset};
+    } else {
+      // Level: each edge follows one disc all the way.
+      const double west = std::min(ax, bx), east = std::max(ax, bx);
+      left_ = {west, ay, west, ay, HUGE_VAL, HUGE_VAL, 0};
+      right_ = {east, ay, east, ay, HUGE_VAL, HUGE_VAL, 0};
+    }
+  }
+
+  // The open interval (lo, hi) of x that row y crosses; empty when !(lo < hi).
+  void Row(double y, double& lo, double& hi) const {
+    if (NearCorner(left_, y) || NearCorner(right_, y)) {
+      Union(y, lo, hi);
+      return;
+    }
+    lo = EdgeAt(left_, y, -1);
+    hi = EdgeAt(right_, y, 1);
+  }
+
+ private:
+  struct Edge {
+    double upperX, upperY, lowerX, lowerY;  // the discs it follows above and below the side
+    double top, bottom;                     // the rows along the band's side
+    double offset;                          // the side: x = a.x + (ry dx + offset) / dy
+  };
+
+  static bool NearCorner(const Edge& e, double y) {
+    return std::abs(y - e.top) < 1e-6 || std::abs(y - e.bottom) < 1e-6;
+  }
+
+  // Where the edge crosses row y; side -1 is the left edge, 1 the right. Off the disc, it gives a
+  // value that leaves the row empty.
+  double EdgeAt(const Edge& e, double y, double side) const {
+    if (y > e.top && y < e.bottom) return ((y - ay_) * dx_ + e.offset) / dy_ + ax_;
+    const double cx = y < e.top ? e.upperX : e.lowerX, cy = y < e.top ? e.upperY : e.lowerY;
+    const double d = y - cy, k = r2_ - d * d;
+    if (k <= 0) return -side * HUGE_VAL;
+    return cx + side * std::sqrt(k);
+  }
+
+  // Both discs and the band, each met with row y.
+  void Union(double y, double& lo, double& hi) const {
+    lo = HUGE_VAL, hi = -HUGE_VAL;
+    DiscSpan(ax_, ay_, r2_, y, lo, hi);
+    DiscSpan(bx_, by_, r2_, y, lo, hi);
+    if (len2_ == 0) return;
+    // The band: u = (p - a) . d in [0, len2], |v| = |(p - a) x d| < r |d|.
+    const double ry = y - ay_;
+    double blo = -HUGE_VAL, bhi = HUGE_VAL;
+    if (dx_ != 0) {
+      const double u0 = (0 - ry * dy_) / dx_ + ax_, u1 = (len2_ - ry * dy_) / dx_ + ax_;
+      blo = std::max(blo, std::min(u0, u1));
+      bhi = std::min(bhi, std::max(u0, u1));
+    } else if (ry * dy_ < 0 || ry * dy_ > len2_) {
+      blo = HUGE_VAL;
+    }
+    if (dy_ != 0) {
+      const double v0 = (-rl_ + ry * dx_) / dy_ + ax_, v1 = (rl_ + ry * dx_) / dy_ + ax_;
+      blo = std::max(blo, std::min(v0, v1));
+      bhi = std::min(bhi, std::max(v0, v1));
+    } else if (std::abs(ry * dx_) >= rl_) {
+      blo = HUGE_VAL;
+    }
+    if (blo < bhi) {
+      lo = std::min(lo, blo);
+      hi = std::max(hi, bhi);
+    }
+  }
+
+  double ax_, ay_, bx_, by_, dx_, dy_, r2_, len2_, rl_;
+  Edge left_, right_;
+};
+
 }  // namespace
 
 TRect WideLine(const Surface& s, const TRect& clip0, int x0, int y0, int x1, int y1, int width,
@@ -111,72 +226,101 @@ TRect WideLine(const Surface& s, const TRect& clip0, int x0, int y0, int x1, int
   const TRect clip = Intersect(clip0, s.Bounds());
   if (clip.IsEmpty()) return {};
   width = std::clamp(width, 1, 4096);
-  const double r = width / 2.0, r2 = r * r;
+  const double r = width / 2.0;
   const double off = width % 2 == 0 ? -0.5 : 0.0;
   double ax = x0 + off, ay = y0 + off, bx = x1 + off, by = y1 + off;
   // Far-away ends are moved onto a box just outside the clip; what lies beyond is not seen.
-  if (!ClipSegment(ax, ay, bx, by, clip.Left - r - 2, clip.Top - r - 2, clip.Right + r + 1,
-                   clip.Bottom + r + 1)) {
+  const double xmin = clip.Left - r - 2, ymin = clip.Top - r - 2, xmax = clip.Right + r + 1,
+               ymax = clip.Bottom + r + 1;
+  const auto inBox = [&](double x, double y) {
+    return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
+  };
+  if (!(inBox(ax, ay) && inBox(bx, by)) && !ClipSegment(ax, ay, bx, by, xmin, ymin, xmax, ymax)) {
     return {};
   }
-  const double dx = bx - ax, dy = by - ay;
-  const double len2 = dx * dx + dy * dy;
-  const double rl = r * std::sqrt(len2);
+  const RoundLine shape(ax, ay, bx, by, r);
 
   const int top = std::max(clip.Top, int(std::ceil(std::min(ay, by) - r)));
   const int bottom = std::min(clip.Bottom - 1, int(std::floor(std::max(ay, by) + r)));
-  TRect changed{};
+  int minx = INT_MAX, maxx = INT_MIN, miny = INT_MAX, maxy = INT_MIN;
   for (int y = top; y <= bottom; ++y) {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    DiscSpan(ax, ay, r2, y, lo, hi);
-    DiscSpan(bx, by, r2, y, lo, hi);
-    if (len2 > 0) {
-      // The band between the end discs: u = (p - a) . d in [0, len2], |v| = |(p - a) x d| < r |d|.
-      const double ry = y - ay;
-      double blo = -HUGE_VAL, bhi = HUGE_VAL;
-      if (dx != 0) {
-        const double u0 = (0 - ry * dy) / dx + ax, u1 = (len2 - ry * dy) / dx + ax;
-        blo = std::max(blo, std::min(u0, u1));
-        bhi = std::min(bhi, std::max(u0, u1));
-      } else if (ry * dy < 0 || ry * dy > len2) {
-        blo = HUGE_VAL;
-      }
-      if (dy != 0) {
-        const double v0 = (-rl + ry * dx) / dy + ax, v1 = (rl + ry * dx) / dy + ax;
-        blo = std::max(blo, std::min(v0, v1));
-        bhi = std::min(bhi, std::max(v0, v1));
-      } else if (std::abs(ry * dx) >= rl) {
-        blo = HUGE_VAL;
-      }
-      if (blo < bhi) {
-        lo = std::min(lo, blo);
-        hi = std::max(hi, bhi);
-      }
-    }
+    double lo, hi;
+    shape.Row(y, lo, hi);
     if (!(lo < hi)) continue;
-    // Pixel centres strictly inside (lo, hi).
-    const int xs = std::max(clip.Left, int(std::floor(lo)) + 1);
-    const int xe = std::min(clip.Right - 1, int(std::ceil(hi)) - 1);
+    // Pixel centres strictly inside (lo, hi), within the clip.
+    const int xs = lo < clip.Left ? clip.Left : Floor(lo) + 1;
+    const int xe = hi >= clip.Right ? clip.Right - 1 : Ceil(hi) - 1;
     if (xs > xe) continue;
     FillPixels(s.Row(y) + xs, xe - xs + 1, c);
-    changed = Union(changed, {xs, y, xe + 1, y + 1});
+    minx = std::min(minx, xs);
+    maxx = std::max(maxx, xe);
+    miny = std::min(miny, y);
+    maxy = std::max(maxy, y);
   }
-  return changed;
+  if (miny > maxy) return {};
+  return {minx, miny, maxx + 1, maxy + 1};
 }
 
 namespace {
 
+#if defined(__SSE2__)
+// Which of the four pixels from p are t: bit i for p[i].
+inline unsigned Matches(const std::uint32_t* p, __m128i t) {
+  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(q, t))));
+}
+
+// Whether all sixteen pixels from p are t.
+inline bool AllMatch16(const std::uint32_t* p, __m128i t) {
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i a = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q), t),
+                                  _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), t));
+  const __m128i b = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), t),
+                                  _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), t));
+  return _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF;
+}
+
+inline void Store4(std::uint32_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+inline void Store16(std::uint32_t* p, __m128i v) {
+  __m128i* q = reinterpret_cast<__m128i*>(p);
+  _mm_storeu_si128(q, v);
+  _mm_storeu_si128(q + 1, v);
+  _mm_storeu_si128(q + 2, v);
+  _mm_storeu_si128(q + 3, v);
+}
+
+// Lane masks: read four from kLanes + 8 - n for the lanes below n, from kLanes + n for the lanes
+// from 4 - n up.
+alignas(16) constexpr std::uint32_t kLanes[12] = {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u, 0, 0, 0, 0};
+
+// Puts v into the pixels from p whose lanes are set in kLanes + at, keeping the others.
+inline void StoreLanes(std::uint32_t* p, __m128i v, int at) {
+  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + at));
+  __m128i* q = reinterpret_cast<__m128i*>(p);
+  _mm_storeu_si128(
+      q, _mm_or_si128(_mm_and_si128(mask, v), _mm_andnot_si128(mask, _mm_loadu_si128(q))));
+}
+#endif
+
 // Paints the run of `target` pixels from row[x] rightwards up to row[end - 1] and returns where
-// the run ends; compares and stores four pixels at a time.
+// the run ends. Sixteen pixels at a time, then four; the last four hold the run's end.
 inline int RunRight(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
-  while (x + 4 <= end) {
-    __m128i* p = reinterpret_cast<__m128i*>(row + x);
-    const int m = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(p), t));
-    if (m != 0xFFFF) break;
-    _mm_storeu_si128(p, v);
-    x += 4;
+  for (; x + 16 <= end && AllMatch16(row + x, t); x += 16) Store16(row + x, v);
+  for (; x + 4 <= end; x += 4) {
+    const unsigned m = Matches(row + x, t);
+    if (m != 0xF) {
+      // One pixel at a time: the search for the next run reads just past them, and a vector
+      // store there would stall that read.
+      const int n = std::countr_one(m);
+      if (n > 0) row[x] = row[x + n / 2] = row[x + n - 1] = c;
+      return x + n;
+    }
+    Store4(row + x, v);
   }
 #endif
   while (x < end && row[x] == target) row[x++] = c;
@@ -187,12 +331,15 @@ inline int RunRight(std::uint32_t* row, int x, int end, std::uint32_t target, st
 inline int RunLeft(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
-  while (x - 3 >= stop) {
-    __m128i* p = reinterpret_cast<__m128i*>(row + x - 3);
-    const int m = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(p), t));
-    if (m != 0xFFFF) break;
-    _mm_storeu_si128(p, v);
-    x -= 4;
+  for (; x - 15 >= stop && AllMatch16(row + x - 15, t); x -= 16) Store16(row + x - 15, v);
+  for (; x - 3 >= stop; x -= 4) {
+    const unsigned m = Matches(row + x - 3, t);
+    if (m != 0xF) {
+      const int n = std::countl_one(std::uint8_t(m << 4));
+      StoreLanes(row + x - 3, v, n);
+      return x - n + 1;
+    }
+    Store4(row + x - 3, v);
   }
 #endif
   while (x >= stop && row[x] == target) row[x--] = c;
@@ -201,6 +348,13 @@ inline int RunLeft(std::uint32_t* row, int x, int stop, std::uint32_t target, st
 
 // First x in [x, end) whose pixel is `target`, or end.
 inline int SkipOthers(const std::uint32_t* row, int x, int end, std::uint32_t target) {
+#if defined(__SSE2__)
+  const __m128i t = _mm_set1_epi32(int(target));
+  for (; x + 4 <= end; x += 4) {
+    const unsigned m = Matches(row + x, t);
+    if (m != 0) return x + std::countr_zero(m);
+  }
+#endif
   while (x < end && row[x] != target) ++x;
   return x;
 }

@@ -1,0 +1,83 @@
+// The window: composing its whole frame, and putting one eraser segment on the screen as the
+// SDL back end does, converting only the parts composed again.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "form_main.h"
+
+namespace {
+
+// A main window as the program makes it, without a display.
+std::unique_ptr<TFormMain> MakeWindow() {
+  auto form = std::make_unique<TFormMain>();
+  form->OnCreate(form.get());
+  form->Show();
+  form->Update();
+  return form;
+}
+
+void BM_ComposeFullFrame(benchmark::State& state) {
+  const auto form = MakeWindow();
+  const TRect whole{0, 0, form->Width(), form->Height()};
+  for (auto _ : state) {
+    form->InvalidateWindow(whole);
+    benchmark::DoNotOptimize(form->Update());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_ComposeFullFrame);
+
+// One 50-pixel eraser segment on the drawing area, composed and converted into a window
+// surface of XRGB8888 pixels.
+void BM_PresentEraserSegment(benchmark::State& state) {
+  const auto form = MakeWindow();
+  const TBitmap& frame = form->Frame();
+  const int pitch = frame.Width() * 4;
+  std::vector<std::uint8_t> surface(std::size_t(pitch) * frame.Height());
+  const TRect bounds{0, 0, frame.Width(), frame.Height()};
+
+  // Segments of up to 30 pixels at random places in the area, as (x0, y0, x1, y1).
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> x(0, form->AA->Width() - 1), y(0, form->AA->Height() - 1),
+      d(-21, 21);
+  struct Segment {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Segment> segs;
+  while (segs.size() < 256) {
+    const int x0 = x(rng), y0 = y(rng);
+    segs.push_back({x0, y0, x0 + d(rng), y0 + d(rng)});
+  }
+
+  TCanvas* canvas = form->AA->Canvas();
+  canvas->Pen->Color = clWhite;
+  canvas->Pen->Width = 50;
+  std::size_t i = 0;
+  long long pixels = 0;
+  for (auto _ : state) {
+    const Segment& s = segs[i++ % segs.size()];
+    canvas->MoveTo(s.x0, s.y0);
+    canvas->LineTo(s.x1, s.y1);
+    for (TRect r : form->Update()) {
+      r = Intersect(r, bounds);
+      if (r.IsEmpty()) continue;
+      const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
+      std::uint8_t* dst = surface.data() + std::size_t(r.Top) * pitch + std::size_t(r.Left) * 4;
+      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
+                        SDL_PIXELFORMAT_XRGB8888, dst, pitch);
+      pixels += (long long)r.Width() * r.Height();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_PresentEraserSegment);
+
+}  // namespace
