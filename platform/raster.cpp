@@ -142,8 +142,8 @@ class RoundLine {
     const double ux = aUpper ? ax : bx, uy = aUpper ? ay : by;
     const double lx = aUpper ? bx : ax, ly = aUpper ? by : ay;
     if (dy_ != 0) {
-      // The left side is x = a.x + (ry dx - rl) / dy for dy > 0; it runs from the upper disc to
-      // the lower one `shift` rows below their centres.
+      // For dy > 0 the left side is x = a.x + (ry dx - rl) / dy. It touches each end's disc
+      // `shift` rows below the disc's centre, the right side as far above.
       const double shift = (dy_ > 0 ? rl_ : -rl_) * dx_ / len2_;
       left_ = {ux, uy, lx, ly, uy + shift, ly + shift, dy_ > 0 ? -rl_ : rl_};
       right_ = {ux, uy, lx, ly, uy - shift, ly - shift, -left_.offset};
@@ -265,19 +265,19 @@ namespace {
 
 #if defined(__SSE2__)
 // Which of the four pixels from p are t: bit i for p[i].
-inline unsigned Matches(const std::uint32_t* p, __m128i t) {
+inline unsigned Matches4(const std::uint32_t* p, __m128i t) {
   const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(q, t))));
 }
 
-// Whether all sixteen pixels from p are t.
-inline bool AllMatch16(const std::uint32_t* p, __m128i t) {
+// Which of the sixteen pixels from p are t: bit i for p[i].
+inline unsigned Matches16(const std::uint32_t* p, __m128i t) {
   const __m128i* q = reinterpret_cast<const __m128i*>(p);
-  const __m128i a = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q), t),
-                                  _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), t));
-  const __m128i b = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), t),
-                                  _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), t));
-  return _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF;
+  const __m128i a = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(q), t),
+                                    _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), t));
+  const __m128i b = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), t),
+                                    _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), t));
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
 }
 
 inline void Store4(std::uint32_t* p, __m128i v) {
@@ -291,33 +291,32 @@ inline void Store16(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(q + 2, v);
   _mm_storeu_si128(q + 3, v);
 }
-
-// Lane masks: read four from kLanes + 8 - n for the lanes below n, from kLanes + n for the lanes
-// from 4 - n up.
-alignas(16) constexpr std::uint32_t kLanes[12] = {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u, 0, 0, 0, 0};
-
-// Puts v into the pixels from p whose lanes are set in kLanes + at, keeping the others.
-inline void StoreLanes(std::uint32_t* p, __m128i v, int at) {
-  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + at));
-  __m128i* q = reinterpret_cast<__m128i*>(p);
-  _mm_storeu_si128(
-      q, _mm_or_si128(_mm_and_si128(mask, v), _mm_andnot_si128(mask, _mm_loadu_si128(q))));
-}
 #endif
 
+// The runs below are compared sixteen pixels at a time, and the run's end is read from the mask
+// of the sixteen that hold it rather than found by a further loop. Their last part is written by
+// FillPixels, which stores nothing past the run's end: the search for the next run reads right
+// after it, and a store overlapping that read would stall it.
+
 // Paints the run of `target` pixels from row[x] rightwards up to row[end - 1] and returns where
-// the run ends. Sixteen pixels at a time, then four; the last four hold the run's end.
+// the run ends.
 inline int RunRight(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
-  for (; x + 16 <= end && AllMatch16(row + x, t); x += 16) Store16(row + x, v);
-  for (; x + 4 <= end; x += 4) {
-    const unsigned m = Matches(row + x, t);
-    if (m != 0xF) {
-      // One pixel at a time: the search for the next run reads just past them, and a vector
-      // store there would stall that read.
+  for (; x + 16 <= end; x += 16) {
+    const unsigned m = Matches16(row + x, t);
+    if (m != 0xFFFF) {
       const int n = std::countr_one(m);
-      if (n > 0) row[x] = row[x + n / 2] = row[x + n - 1] = c;
+      FillPixels(row + x, n, c);
+      return x + n;
+    }
+    Store16(row + x, v);
+  }
+  for (; x + 4 <= end; x += 4) {
+    const unsigned m = Matches4(row + x, t);
+    if (m != 0xF) {
+      const int n = std::countr_one(m);
+      FillPixels(row + x, n, c);
       return x + n;
     }
     Store4(row + x, v);
@@ -331,12 +330,20 @@ inline int RunRight(std::uint32_t* row, int x, int end, std::uint32_t target, st
 inline int RunLeft(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
-  for (; x - 15 >= stop && AllMatch16(row + x - 15, t); x -= 16) Store16(row + x - 15, v);
+  for (; x - 15 >= stop; x -= 16) {
+    const unsigned m = Matches16(row + x - 15, t);
+    if (m != 0xFFFF) {
+      const int n = std::countl_one(std::uint16_t(m));
+      FillPixels(row + x - n + 1, n, c);
+      return x - n + 1;
+    }
+    Store16(row + x - 15, v);
+  }
   for (; x - 3 >= stop; x -= 4) {
-    const unsigned m = Matches(row + x - 3, t);
+    const unsigned m = Matches4(row + x - 3, t);
     if (m != 0xF) {
       const int n = std::countl_one(std::uint8_t(m << 4));
-      StoreLanes(row + x - 3, v, n);
+      FillPixels(row + x - n + 1, n, c);
       return x - n + 1;
     }
     Store4(row + x - 3, v);
@@ -351,7 +358,7 @@ inline int SkipOthers(const std::uint32_t* row, int x, int end, std::uint32_t ta
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi32(int(target));
   for (; x + 4 <= end; x += 4) {
-    const unsigned m = Matches(row + x, t);
+    const unsigned m = Matches4(row + x, t);
     if (m != 0) return x + std::countr_zero(m);
   }
 #endif
