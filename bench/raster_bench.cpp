@@ -11,7 +11,6 @@
 #include <numbers>
 #include <queue>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "pictures.h"
@@ -186,8 +185,8 @@ const std::vector<FillCase>& FillCases() {
         *std::min_element(regions.begin(), regions.end(), [](const FillCase& a, const FillCase& b) {
           return std::abs(a.pixels - 5000) < std::abs(b.pixels - 5000);
         });
-    largest.name = "bug, largest white";
-    medium.name = "bug, medium white";
+    largest.name = "ladybird page, largest white";
+    medium.name = "ladybird page, medium white";
     largest.picture = medium.picture = page;
     v.push_back(std::move(largest));
     v.push_back(std::move(medium));
@@ -326,10 +325,10 @@ void BM_WideLines(benchmark::State& state) {
   const int width = int(state.range(0));
   Image img;
   const TRect all{0, 0, kW, kH};
-  int painted = 0;
-  for (const Segment& s : Stroke())
+  for (const Segment& s : Stroke()) {
     raster::WideLine(img.S(), all, s.x0, s.y0, s.x1, s.y1, width, kInk);
-  painted = CountInk(img.px);
+  }
+  const int painted = CountInk(img.px);
   int k = 0;
   for (auto _ : state) {
     const TColor c = ++k & 1 ? clWhite : kInk;
