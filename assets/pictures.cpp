@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "embedded.h"
 #include "palette.h"
@@ -31,23 +32,25 @@ void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
   thumb.SetSize(w, h);
   for (int ty = 0; ty < h; ++ty) {
     for (int tx = 0; tx < w; ++tx) {
-      int sum = 0;
+      int r = 0, g = 0, b = 0;
       for (int y = ty * 10; y < ty * 10 + 10; ++y) {
         const std::uint32_t* row = page.Pixels() + std::size_t(y) * page.Width() + tx * 10;
         for (int x = 0; x < 10; ++x) {
-          const TColor c = row[x];
-          // Rec. 601 luma, in thousandths.
-          sum += 299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c);
+          r += GetRValue(row[x]);
+          g += GetGValue(row[x]);
+          b += GetBValue(row[x]);
         }
       }
-      const int grey = (sum + 50000) / 100000;
+      // The block's mean Rec. 601 luma, rounded.
+      const int grey = (299 * r + 587 * g + 114 * b + 50000) / 100000;
       thumb.Pixels()[ty * w + tx] = RGB(grey, grey, grey);
     }
   }
 }
 
 bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
-  spng_ctx* ctx = spng_ctx_new(0);
+  // The pictures are built into the program, so their zlib checksums need no second check.
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
   if (!ctx) return false;
   bool ok = false;
   spng_ihdr ihdr{};
@@ -56,8 +59,25 @@ bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
       ihdr.width <= 4096 && ihdr.height <= 4096 &&
       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0) {
     b.SetSize(int(ihdr.width), int(ihdr.height));
-    // RGBA bytes read as little-endian 32-bit words are 0xAABBGGRR: a TColor with alpha on top.
-    if (bytes == std::size_t(b.Width()) * b.Height() * 4) {
+    const std::size_t n = std::size_t(b.Width()) * b.Height();
+    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth == 1) {
+      // The colouring pages, one bit a pixel: decoded as they are stored, then widened here,
+      // many times faster than letting the decoder expand every pixel.
+      const std::size_t stride = (std::size_t(b.Width()) + 7) / 8;
+      std::vector<unsigned char> bits(stride * b.Height());
+      ok = spng_decode_image(ctx, bits.data(), bits.size(), SPNG_FMT_PNG, 0) == 0;
+      const int w = b.Width();
+      for (int y = 0; ok && y < b.Height(); ++y) {
+        std::uint32_t* p = b.Pixels() + std::size_t(y) * w;
+        const unsigned char* row = bits.data() + y * stride;
+        for (int x = 0; x < w; ++x) {
+          // A set bit is white; the leftmost pixel is the byte's high bit.
+          const std::uint32_t bit = row[x >> 3] >> (7 - (x & 7)) & 1u;
+          p[x] = 0xFF000000u | ((0u - bit) & 0xFFFFFFu);
+        }
+      }
+    } else if (bytes == n * 4) {
+      // RGBA bytes read as little-endian 32-bit words are 0xAABBGGRR: a TColor with alpha on top.
       ok = spng_decode_image(ctx, b.Pixels(), bytes, SPNG_FMT_RGBA8, 0) == 0;
     }
   }

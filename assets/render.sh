@@ -2,7 +2,7 @@
 # Renders the drawings in src/ into the PNG files in png/ that the build embeds.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick; run it after changing a drawing
 # and commit the PNG files beside their sources.
-#   page_*.svg   colouring pages: thresholded to pure black and pure white, greyscale PNG
+#   page_*.svg   colouring pages: thresholded to pure black and pure white, 1-bit grey PNG
 #   icon_*.svg   tool icons: RGBA with soft edges, blended onto the tiles by the program
 #   logo_*.svg   program icon: reduced to 16 colours with a 1-bit transparency mask
 #   other *.svg  decorations: opaque RGB
@@ -15,9 +15,8 @@ for svg in src/*.svg; do
   case $name in
     page_*)
       rsvg-convert --background-color=white "$svg" |
-        convert - -colorspace Gray -threshold 50% -type Grayscale -depth 8 \
-          -define png:exclude-chunks=date,time \
-          -define png:color-type=0 "$out" ;;
+        convert - -colorspace Gray -threshold 50% -type Bilevel \
+          -define png:exclude-chunks=date,time "$out" ;;
     icon_*)
       rsvg-convert "$svg" | convert - -define png:exclude-chunks=date,time -define png:color-type=6 "$out" ;;
     logo_*)
