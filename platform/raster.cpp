@@ -284,6 +284,29 @@ inline void Store4(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Paints the first n of the sixteen pixels from p, n <= 16, and writes the others back as they
+// are: no branch on n.
+inline void PaintFirst16(std::uint32_t* p, __m128i v, int n) {
+  const __m128i k = _mm_set1_epi32(n);
+  __m128i* q = reinterpret_cast<__m128i*>(p);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i in = _mm_cmpgt_epi32(k, _mm_setr_epi32(4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3));
+    const __m128i old = _mm_loadu_si128(q + i);
+    _mm_storeu_si128(q + i, _mm_or_si128(_mm_and_si128(in, v), _mm_andnot_si128(in, old)));
+  }
+}
+
+// As PaintFirst16 for the last n of the sixteen.
+inline void PaintLast16(std::uint32_t* p, __m128i v, int n) {
+  const __m128i k = _mm_set1_epi32(15 - n);
+  __m128i* q = reinterpret_cast<__m128i*>(p);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i in = _mm_cmpgt_epi32(_mm_setr_epi32(4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3), k);
+    const __m128i old = _mm_loadu_si128(q + i);
+    _mm_storeu_si128(q + i, _mm_or_si128(_mm_and_si128(in, v), _mm_andnot_si128(in, old)));
+  }
+}
+
 inline void Store16(std::uint32_t* p, __m128i v) {
   __m128i* q = reinterpret_cast<__m128i*>(p);
   _mm_storeu_si128(q, v);
@@ -294,9 +317,10 @@ inline void Store16(std::uint32_t* p, __m128i v) {
 #endif
 
 // The runs below are compared sixteen pixels at a time, and the run's end is read from the mask
-// of the sixteen that hold it rather than found by a further loop. Their last part is written by
-// FillPixels, which stores nothing past the run's end: the search for the next run reads right
-// after it, and a store overlapping that read would stall it.
+// of the sixteen that hold it rather than found by a further loop. Those sixteen are written back
+// whole, the run's part painted and the rest as it was, which takes no branch on where the run
+// ends: the jumps of a length-dependent tail loop cost more than the rare stall of a later read
+// overlapping that store. The sixteen always lie within the clip.
 
 // Paints the run of `target` pixels from row[x] rightwards up to row[end - 1] and returns where
 // the run ends.
@@ -307,7 +331,7 @@ inline int RunRight(std::uint32_t* row, int x, int end, std::uint32_t target, st
     const unsigned m = Matches16(row + x, t);
     if (m != 0xFFFF) {
       const int n = std::countr_one(m);
-      FillPixels(row + x, n, c);
+      PaintFirst16(row + x, v, n);
       return x + n;
     }
     Store16(row + x, v);
@@ -334,7 +358,7 @@ inline int RunLeft(std::uint32_t* row, int x, int stop, std::uint32_t target, st
     const unsigned m = Matches16(row + x - 15, t);
     if (m != 0xFFFF) {
       const int n = std::countl_one(std::uint16_t(m));
-      FillPixels(row + x - n + 1, n, c);
+      PaintLast16(row + x - 15, v, n);
       return x - n + 1;
     }
     Store16(row + x - 15, v);
@@ -372,6 +396,8 @@ struct Segment {
 
 }  // namespace
 
+// A span fill with an explicit stack: each run found is painted at once, its span looked at in the
+// row onwards, and back towards the row it came from only where it reaches past the span there.
 TRect FloodFill(const Surface& s, const TRect& clip0, int x, int y, TColor target, TColor c) {
   const TRect clip = Intersect(clip0, s.Bounds());
   if (!clip.Contains(x, y) || target == c || s.Row(y)[x] != target) return {};
@@ -395,7 +421,7 @@ TRect FloodFill(const Surface& s, const TRect& clip0, int x, int y, TColor targe
     const Segment seg = stack.back();
     stack.pop_back();
     row = s.Row(seg.y);
-    int px = SkipOthers(row, seg.xl, seg.xr + 1, target);
+    int px = row[seg.xl] == target ? seg.xl : SkipOthers(row, seg.xl + 1, seg.xr + 1, target);
     while (px <= seg.xr) {
       // A run starting at px; the first one may reach left past the parent span.
       int l = px, from = px;
