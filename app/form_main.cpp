@@ -45,8 +45,7 @@ TFormMain::TFormMain() {
   pk::PictureSet pictures;
   pk::BuildPictures(pictures);
   auto P = [&pictures](Pic p) -> TBitmap& { return pictures[std::size_t(p)]; };
-  icon_.Take(P(Pic::Icon32));
-  Icon = &icon_;
+  Icon.Take(P(Pic::Icon32));
 
   auto click = [this](void (TFormMain::*handler)(TObject*)) {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };

@@ -82,7 +82,6 @@ class TFormMain : public TForm {
   void Image5Click(TObject* Sender);
 
  private:
-  TBitmap icon_;
   void ShowTools(TImage* pen, TImage* eraser, TImage* kettle);
   void ShowWidths(TImage* thin, TImage* medium, TImage* thick);
   void ShowWidthButtons(bool visible);

@@ -139,51 +139,41 @@ void MakeWidthTile(TBitmap& b, TColor background, int firstRow, int rows) {
   }
 }
 
-// Makes every picture into the set it is given.
-struct Pictures {
-  PictureSet& all;
-
-  TBitmap& operator[](Pic p) { return all[std::size_t(p)]; }
-
-  explicit Pictures(PictureSet& set) : all(set) {
-    Pictures& me = *this;
-    const char* icons[3] = {"icon_pencil", "icon_eraser", "icon_kettle"};
-    for (int i = 0; i < 3; ++i) {
-      TBitmap icon;
-      if (!Load(icons[i], icon)) icon.SetSize(0, 0);
-      MakeToolTile(me[Pic(int(Pic::PenUp) + 2 * i)], kTileUp, icon);
-      MakeToolTile(me[Pic(int(Pic::PenUp) + 2 * i + 1)], kTileDown, icon);
-    }
-    const int bars[3][2] = {{14, 1}, {13, 3}, {12, 6}};
-    for (int i = 0; i < 3; ++i) {
-      MakeWidthTile(me[Pic(int(Pic::ThinUp) + 2 * i)], kTileUp, bars[i][0], bars[i][1]);
-      MakeWidthTile(me[Pic(int(Pic::ThinUp) + 2 * i + 1)], kTileDown, bars[i][0], bars[i][1]);
-    }
-    me[Pic::Palette].SetSize(kPaletteWidth, kPaletteHeight);
-    MakePalette(me[Pic::Palette].Pixels());
-    const char* pages[5] = {"page_drakon", "page_mash", "page_bug", "page_bird", "page_snail"};
-    for (int i = 0; i < 5; ++i) {
-      TBitmap& page = me[Pic(int(Pic::Drakon) + i)];
-      LoadOpaque(pages[i], page, 700, 500, clWhite);
-      MakeThumbnail(me[Pic(int(Pic::Thumb1) + i)], page);
-    }
-    me[Pic::Blank].SetSize(70, 50, clWhite);
-    LoadOpaque("title", me[Pic::Title], 786, 22, 0xB9D3BB);
-    LoadOpaque("info", me[Pic::Info], 224, 54, 0xDDDFE3);
-    if (!Load("logo_16", me[Pic::Icon16])) me[Pic::Icon16].SetSize(16, 16, 0);
-    if (!Load("logo_32", me[Pic::Icon32])) me[Pic::Icon32].SetSize(32, 32, 0);
-  }
-};
-
 }  // namespace
 
 void BuildPictures(PictureSet& set) {
-  Pictures{set};
+  auto at = [&set](Pic p, int offset = 0) -> TBitmap& {
+    return set[std::size_t(p) + std::size_t(offset)];
+  };
+  const char* icons[3] = {"icon_pencil", "icon_eraser", "icon_kettle"};
+  for (int i = 0; i < 3; ++i) {
+    TBitmap icon;
+    if (!Load(icons[i], icon)) icon.SetSize(0, 0);
+    MakeToolTile(at(Pic::PenUp, 2 * i), kTileUp, icon);
+    MakeToolTile(at(Pic::PenDown, 2 * i), kTileDown, icon);
+  }
+  const int bars[3][2] = {{14, 1}, {13, 3}, {12, 6}};
+  for (int i = 0; i < 3; ++i) {
+    MakeWidthTile(at(Pic::ThinUp, 2 * i), kTileUp, bars[i][0], bars[i][1]);
+    MakeWidthTile(at(Pic::ThinDown, 2 * i), kTileDown, bars[i][0], bars[i][1]);
+  }
+  at(Pic::Palette).SetSize(kPaletteWidth, kPaletteHeight);
+  MakePalette(at(Pic::Palette).Pixels());
+  const char* pages[5] = {"page_drakon", "page_mash", "page_bug", "page_bird", "page_snail"};
+  for (int i = 0; i < 5; ++i) {
+    LoadOpaque(pages[i], at(Pic::Drakon, i), 700, 500, clWhite);
+    MakeThumbnail(at(Pic::Thumb1, i), at(Pic::Drakon, i));
+  }
+  at(Pic::Blank).SetSize(70, 50, clWhite);
+  LoadOpaque("title", at(Pic::Title), 786, 22, 0xB9D3BB);
+  LoadOpaque("info", at(Pic::Info), 224, 54, 0xDDDFE3);
+  if (!Load("logo_16", at(Pic::Icon16))) at(Pic::Icon16).SetSize(16, 16, 0);
+  if (!Load("logo_32", at(Pic::Icon32))) at(Pic::Icon32).SetSize(32, 32, 0);
 }
 
 const TBitmap& Picture(Pic p) {
   static PictureSet pictures;
-  static const Pictures made(pictures);
+  [[maybe_unused]] static const bool built = (BuildPictures(pictures), true);
   return pictures[std::size_t(p)];
 }
 

@@ -21,7 +21,6 @@ class TApplication {
   // Shows the main window and handles events until it closes. Returns the exit status: 0, or 1
   // when the window could not be made.
   int Run();
-  TForm* MainForm() const { return mainForm_; }
   // The title the desktop shows in its task switcher.
   const char* Title = "";
 

@@ -208,33 +208,39 @@ void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {
   PaintChildren(frame, clip);
 }
 
+namespace {
+
+// A window position in the control's own coordinates. In 64 bits: a corrupt position far
+// outside must not overflow.
+TPoint ToControl(const TControl* c, int x, int y) {
+  const TRect w = c->WindowRect();
+  return {int(std::clamp<long long>((long long)x - w.Left, INT32_MIN, INT32_MAX)),
+          int(std::clamp<long long>((long long)y - w.Top, INT32_MIN, INT32_MAX))};
+}
+
+}  // namespace
+
 void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button != TMouseButton::mbLeft) return;
   TControl* c = ControlAt(x, y);
   capture_ = c;
   clickArmed_ = !(shift & ssDouble);
-  const TRect w = c->WindowRect();
-  if (c->OnMouseDown) c->OnMouseDown(c, button, shift, x - w.Left, y - w.Top);
+  const TPoint p = ToControl(c, x, y);
+  if (c->OnMouseDown) c->OnMouseDown(c, button, shift, p.X, p.Y);
 }
 
 void TForm::MouseMove(TShiftState shift, int x, int y) {
   TControl* c = capture_ ? capture_ : ControlAt(x, y);
-  const TRect w = c->WindowRect();
-  // Work in 64 bits: a corrupt position far outside must not overflow.
-  const int cx = int(std::clamp<long long>((long long)x - w.Left, INT32_MIN, INT32_MAX));
-  const int cy = int(std::clamp<long long>((long long)y - w.Top, INT32_MIN, INT32_MAX));
-  if (c->OnMouseMove) c->OnMouseMove(c, shift, cx, cy);
+  const TPoint p = ToControl(c, x, y);
+  if (c->OnMouseMove) c->OnMouseMove(c, shift, p.X, p.Y);
 }
 
-void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+void TForm::MouseUp(TMouseButton button, TShiftState, int x, int y) {
   if (button != TMouseButton::mbLeft || !capture_) return;
   TControl* c = capture_;
   capture_ = nullptr;
-  const TRect w = c->WindowRect();
-  const int cx = int(std::clamp<long long>((long long)x - w.Left, INT32_MIN, INT32_MAX));
-  const int cy = int(std::clamp<long long>((long long)y - w.Top, INT32_MIN, INT32_MAX));
-  if (c->OnMouseUp) c->OnMouseUp(c, button, shift, cx, cy);
-  const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(cx, cy);
+  const TPoint p = ToControl(c, x, y);
+  const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(p.X, p.Y);
   if (clickArmed_ && inside && c->Showing() && c->OnClick) c->OnClick(c);
 }
 

@@ -41,7 +41,6 @@ class TControl : public TObject {
   TNotifyEvent OnClick;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
 
   // Panels are windows of their own and lie above the picture controls of the same parent.
   virtual bool IsWindowed() const { return false; }
@@ -128,8 +127,8 @@ class TForm : public TWinControl {
 
   TColor Color = 0xD8E9EC;
   std::string Caption;
-  // The window's icon, alpha in the top byte of each pixel; none when null.
-  const TBitmap* Icon = nullptr;
+  // The window's icon, alpha in the top byte of each pixel; none when empty.
+  TBitmap Icon;
   TCanvas* Canvas() { return frame_.Canvas; }
 
   TNotifyEvent OnCreate, OnShow, OnPaint;
@@ -155,8 +154,6 @@ class TForm : public TWinControl {
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   void KeyDown(WORD key, TShiftState shift);
-  // The control that gets every move until the left button comes up, if any.
-  TControl* Captured() const { return capture_; }
 
   // Marks part of the window (window coordinates) as needing to be composed again.
   void InvalidateWindow(const TRect& r);

@@ -9,7 +9,7 @@ void TCanvas::Bind(const raster::Surface& surface, ChangeHandler changed) {
 }
 
 void TCanvas::Changed(const TRect& r) const {
-  if (notify_ && changed_ && !r.IsEmpty()) changed_(r);
+  if (changed_ && !r.IsEmpty()) changed_(r);
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -25,8 +25,7 @@ void TCanvas::FillRect(const TRect& r) {
   Changed(raster::FillRect(surface_, clip_, r, brush_.Color));
 }
 
-void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
-  if (style != fsSurface) return;
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle) {
   Changed(raster::FloodFill(surface_, clip_, x, y, color, brush_.Color));
 }
 
@@ -45,10 +44,6 @@ void TCanvas::Draw(int x, int y, const TPicture* picture) {
 
 TBitmap::TBitmap() {
   Rebind();
-}
-
-TBitmap::TBitmap(int width, int height, TColor fill) {
-  SetSize(width, height, fill);
 }
 
 void TBitmap::SetSize(int width, int height, TColor fill) {

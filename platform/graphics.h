@@ -22,7 +22,8 @@ class TBrush {
   TColor Color = clWhite;
 };
 
-enum TFillStyle { fsSurface, fsBorder };
+// Fills reach over the pixels of one colour (the only style there is).
+enum TFillStyle { fsSurface };
 
 struct TPoint {
   int X = 0, Y = 0;
@@ -45,7 +46,7 @@ class TCanvas {
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   void FillRect(const TRect& r);
-  // Only the surface style is supported: fills the region of `color` that holds (x, y).
+  // Fills with the brush the region of `color` that holds (x, y).
   void FloodFill(int x, int y, TColor color, TFillStyle style);
   // The colour at (x, y), or clInvalid outside the surface.
   TColor Pixels(int x, int y) const;
@@ -57,8 +58,6 @@ class TCanvas {
   // Narrows drawing to r (in canvas coordinates) on top of the surface's own bounds.
   void SetClip(const TRect& r) { clip_ = r; }
   void ResetClip() { clip_ = surface_.Bounds(); }
-  void SetNotify(bool on) { notify_ = on; }
-  const raster::Surface& Surface() const { return surface_; }
 
  private:
   void Changed(const TRect& r) const;
@@ -68,14 +67,12 @@ class TCanvas {
   raster::Surface surface_;
   TRect clip_;
   ChangeHandler changed_;
-  bool notify_ = true;
 };
 
 // A 32-bit picture in memory. Assigning one bitmap to another copies its pixels.
 class TBitmap : public TObject {
  public:
   TBitmap();
-  TBitmap(int width, int height, TColor fill = clWhite);
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
@@ -106,8 +103,6 @@ class TPicture : public TObject {
  public:
   TPicture();
   TBitmap* const Bitmap = &bitmap_;
-  int Width() const { return bitmap_.Width(); }
-  int Height() const { return bitmap_.Height(); }
   void Assign(const TPicture* other) { bitmap_.Assign(other->Bitmap); }
   void Assign(const TBitmap* other) { bitmap_.Assign(other); }
   void Take(TBitmap& other) { bitmap_.Take(other); }

@@ -59,11 +59,10 @@ class Window {
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, form->Width(),
                                form->Height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!window_) return;
-    if (form->Icon) {
-      const TBitmap* icon = form->Icon;
+    if (const TBitmap& icon = form->Icon; icon.Width() > 0) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<std::uint32_t*>(icon->Pixels()), icon->Width(), icon->Height(), 32,
-          icon->Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+          const_cast<std::uint32_t*>(icon.Pixels()), icon.Width(), icon.Height(), 32,
+          icon.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
       if (s) {
         SDL_SetWindowIcon(window_, s);
         SDL_FreeSurface(s);
