@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 TRect Intersect(const TRect& a, const TRect& b) {
   TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -390,58 +393,236 @@ inline int SkipOthers(const std::uint32_t* row, int x, int end, std::uint32_t ta
   return x;
 }
 
+// Whether row[a..b] may hold a `target` pixel: exact for spans of up to sixteen pixels, always
+// true for longer ones.
+inline bool AnyTarget(const std::uint32_t* row, int a, int b, int left, int right,
+                      std::uint32_t target) {
+  const int w = b - a + 1;
+  if (w > 16) return true;
+#if defined(__SSE2__)
+  const __m128i t = _mm_set1_epi32(int(target));
+  if (a + 16 <= right) return (Matches16(row + a, t) & ((1u << w) - 1)) != 0;
+  if (b - 15 >= left) return (Matches16(row + b - 15, t) >> (16 - w)) != 0;
+#else
+  (void)left, (void)right;
+#endif
+  for (int x = a; x <= b; ++x) {
+    if (row[x] == target) return true;
+  }
+  return false;
+}
+
+// The row searches of the span fill in the baseline instruction set.
+struct BaseRuns {
+  static int Left(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
+    return RunLeft(row, x, stop, target, c);
+  }
+  static int Right(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
+    return RunRight(row, x, end, target, c);
+  }
+  static int Skip(const std::uint32_t* row, int x, int end, std::uint32_t target) {
+    return SkipOthers(row, x, end, target);
+  }
+  static bool Any(const std::uint32_t* row, int a, int b, int left, int right,
+                  std::uint32_t target) {
+    return AnyTarget(row, a, b, left, right, target);
+  }
+};
+
+// Asks for the first cache lines of row[l..r]. The fill comes to a span two rows on soon after, and
+// rows lie too far apart for the processor to fetch them ahead by itself.
+inline void Prefetch(const std::uint32_t* row, int l, int r) {
+#if defined(__SSE2__)
+  for (int x = l, last = std::min(r, l + 64); x <= last; x += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(row + x), _MM_HINT_T0);
+  }
+#else
+  (void)row, (void)l, (void)r;
+#endif
+}
+
 struct Segment {
   int y, xl, xr, dy;  // the span [xl, xr] of row y - dy was filled; look at row y
 };
 
-}  // namespace
-
 // A span fill with an explicit stack: each run found is painted at once, its span looked at in the
 // row onwards, and back towards the row it came from only where it reaches past the span there.
-TRect FloodFill(const Surface& s, const TRect& clip0, int x, int y, TColor target, TColor c) {
-  const TRect clip = Intersect(clip0, s.Bounds());
-  if (!clip.Contains(x, y) || target == c || s.Row(y)[x] != target) return {};
+// Each span goes on at once with the first run it finds in the next row, held in registers rather
+// than pushed: the next row's search then waits on this one's result, not on a store and a load.
+// Always inlined, so that each instruction set's searches are compiled into a fill of their own.
+template <class Runs>
+[[gnu::always_inline]] inline TRect SpanFill(const Surface& s, const TRect& clip, int x, int y,
+                                             std::uint32_t target, std::uint32_t c) {
   const int left = clip.Left, right = clip.Right, top = clip.Top, bottom = clip.Bottom;
 
   thread_local std::vector<Segment> stack;
   stack.clear();
-  auto push = [&](int row, int xl, int xr, int dy) {
-    if (row >= top && row < bottom) stack.push_back({row, xl, xr, dy});
-  };
+  auto push = [&](int row, int xl, int xr, int dy) { stack.push_back({row, xl, xr, dy}); };
 
   // The seed's own run, then the rows above and below it.
   std::uint32_t* row = s.Row(y);
-  int xl = RunLeft(row, x, left, target, c);
-  int xr = RunRight(row, x + 1, right, target, c) - 1;
+  const int xl = Runs::Left(row, x, left, target, c);
+  const int xr = Runs::Right(row, x + 1, right, target, c) - 1;
   int minx = xl, maxx = xr, miny = y, maxy = y;
-  push(y - 1, xl, xr, -1);
-  push(y + 1, xl, xr, 1);
+  if (y > top) push(y - 1, xl, xr, -1);
+  if (y + 1 < bottom) push(y + 1, xl, xr, 1);
 
   while (!stack.empty()) {
-    const Segment seg = stack.back();
+    Segment seg = stack.back();
     stack.pop_back();
-    row = s.Row(seg.y);
-    int px = row[seg.xl] == target ? seg.xl : SkipOthers(row, seg.xl + 1, seg.xr + 1, target);
-    while (px <= seg.xr) {
-      // A run starting at px; the first one may reach left past the parent span.
-      int l = px, from = px;
-      if (px == seg.xl) {
-        l = RunLeft(row, px, left, target, c);
-        from = px + 1;
+    for (bool more = true; more;) {
+      row = s.Row(seg.y);
+      const std::uint32_t* from_row = s.Row(seg.y - seg.dy);
+      const bool onwards = seg.y + seg.dy >= top && seg.y + seg.dy < bottom;
+      Segment next{};
+      more = false;
+      int px = row[seg.xl] == target ? seg.xl : Runs::Skip(row, seg.xl + 1, seg.xr + 1, target);
+      while (px <= seg.xr) {
+        // A run starting at px; the first one may reach left past the parent span.
+        int l = px, from = px;
+        if (px == seg.xl) {
+          l = Runs::Left(row, px, left, target, c);
+          from = px + 1;
+        }
+        const int r = Runs::Right(row, from, right, target, c) - 1;
+        minx = std::min(minx, l);
+        maxx = std::max(maxx, r);
+        miny = std::min(miny, seg.y);
+        maxy = std::max(maxy, seg.y);
+        // Leaks back towards the parent row, past either end of the parent span. They mostly end
+        // in an outline at once, so short ones are looked at before they are kept.
+        if (l < seg.xl && Runs::Any(from_row, l, seg.xl - 1, left, right, target)) {
+          push(seg.y - seg.dy, l, seg.xl - 1, -seg.dy);
+        }
+        if (r > seg.xr && Runs::Any(from_row, seg.xr + 1, r, left, right, target)) {
+          push(seg.y - seg.dy, seg.xr + 1, r, -seg.dy);
+        }
+        Prefetch(s.Row(std::clamp(seg.y + 2 * seg.dy, top, bottom - 1)), l, r);
+        if (onwards) {
+          if (more) push(next.y, next.xl, next.xr, next.dy);
+          next = {seg.y + seg.dy, l, r, seg.dy};
+          more = true;
+        }
+        px = Runs::Skip(row, r + 2, seg.xr + 1, target);
       }
-      const int r = RunRight(row, from, right, target, c) - 1;
-      minx = std::min(minx, l);
-      maxx = std::max(maxx, r);
-      miny = std::min(miny, seg.y);
-      maxy = std::max(maxy, seg.y);
-      push(seg.y + seg.dy, l, r, seg.dy);
-      // Leaks back towards the parent row, past either end of the parent span.
-      if (l < seg.xl) push(seg.y - seg.dy, l, seg.xl - 1, -seg.dy);
-      if (r > seg.xr) push(seg.y - seg.dy, seg.xr + 1, r, -seg.dy);
-      px = SkipOthers(row, r + 2, seg.xr + 1, target);
+      seg = next;
     }
   }
   return {minx, miny, maxx + 1, maxy + 1};
+}
+
+}  // namespace
+
+// The same searches with AVX-512: one compare and one store for sixteen pixels, and the end of a
+// run painted through a mask. Compiled for AVX-512 here and used only where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PK_FILL_AVX512 1
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,bmi,bmi2,lzcnt,popcnt")
+
+namespace {
+
+struct Avx512Runs {
+  static unsigned Eq16(const std::uint32_t* p, __m512i t) {
+    return _mm512_cmpeq_epi32_mask(_mm512_loadu_si512(p), t);
+  }
+
+  static int Left(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
+    const __m512i t = _mm512_set1_epi32(int(target)), v = _mm512_set1_epi32(int(c));
+    for (; x - 15 >= stop; x -= 16) {
+      const unsigned m = Eq16(row + x - 15, t);
+      if (m != 0xFFFF) {
+        const int n = std::countl_one(std::uint16_t(m));
+        _mm512_mask_storeu_epi32(row + x - 15, __mmask16(0xFFFFu << (16 - n)), v);
+        return x - n + 1;
+      }
+      _mm512_storeu_si512(row + x - 15, v);
+    }
+    while (x >= stop && row[x] == target) row[x--] = c;
+    return x + 1;
+  }
+
+  static int Right(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
+    const __m512i t = _mm512_set1_epi32(int(target)), v = _mm512_set1_epi32(int(c));
+    for (; x + 16 <= end; x += 16) {
+      const unsigned m = Eq16(row + x, t);
+      if (m != 0xFFFF) {
+        const int n = std::countr_one(m);
+        _mm512_mask_storeu_epi32(row + x, __mmask16((1u << n) - 1), v);
+        return x + n;
+      }
+      _mm512_storeu_si512(row + x, v);
+    }
+    while (x < end && row[x] == target) row[x++] = c;
+    return x;
+  }
+
+  static int Skip(const std::uint32_t* row, int x, int end, std::uint32_t target) {
+    const __m512i t = _mm512_set1_epi32(int(target));
+    for (; x + 16 <= end; x += 16) {
+      const unsigned m = Eq16(row + x, t);
+      if (m != 0) return x + std::countr_zero(m);
+    }
+    while (x < end && row[x] != target) ++x;
+    return x;
+  }
+
+  static bool Any(const std::uint32_t* row, int a, int b, int left, int right,
+                  std::uint32_t target) {
+    const int w = b - a + 1;
+    if (w > 16) return true;
+    const __m512i t = _mm512_set1_epi32(int(target));
+    if (a + 16 <= right) return (Eq16(row + a, t) & ((1u << w) - 1)) != 0;
+    if (b - 15 >= left) return (Eq16(row + b - 15, t) >> (16 - w)) != 0;
+    for (int x = a; x <= b; ++x) {
+      if (row[x] == target) return true;
+    }
+    return false;
+  }
+};
+
+TRect SpanFillAvx512(const Surface& s, const TRect& clip, int x, int y, std::uint32_t target,
+                     std::uint32_t c) {
+  return SpanFill<Avx512Runs>(s, clip, x, y, target, c);
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+#endif
+
+bool Supported(Simd set) {
+  switch (set) {
+    case Simd::Base:
+      return true;
+    case Simd::Avx512:
+#if defined(PK_FILL_AVX512)
+      // Also true only where the system keeps the AVX-512 registers across task switches.
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+TRect FloodFill(Simd set, const Surface& s, const TRect& clip0, int x, int y, TColor target,
+                TColor c) {
+  const TRect clip = Intersect(clip0, s.Bounds());
+  if (!clip.Contains(x, y) || target == c || s.Row(y)[x] != target) return {};
+#if defined(PK_FILL_AVX512)
+  if (set == Simd::Avx512 && Supported(Simd::Avx512)) {
+    return SpanFillAvx512(s, clip, x, y, target, c);
+  }
+#else
+  (void)set;
+#endif
+  return SpanFill<BaseRuns>(s, clip, x, y, target, c);
+}
+
+TRect FloodFill(const Surface& s, const TRect& clip, int x, int y, TColor target, TColor c) {
+  static const Simd best = Supported(Simd::Avx512) ? Simd::Avx512 : Simd::Base;
+  return FloodFill(best, s, clip, x, y, target, c);
 }
 
 }  // namespace raster

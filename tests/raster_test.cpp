@@ -126,8 +126,8 @@ TEST(WideLine, StaysInsideTheClip) {
   }
 }
 
-// The region of (x, y) through edge neighbours, found by a plain breadth-first search.
-std::vector<char> Region(Image& img, int x, int y) {
+// The region of (x, y) through edge neighbours inside clip, found by a plain breadth-first search.
+std::vector<char> Region(Image& img, int x, int y, TRect clip) {
   std::vector<char> in(img.px.size(), 0);
   const std::uint32_t c = img.At(x, y);
   std::queue<std::pair<int, int>> q;
@@ -138,7 +138,7 @@ std::vector<char> Region(Image& img, int x, int y) {
     q.pop();
     const int n[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
     for (auto& p : n) {
-      if (p[0] < 0 || p[1] < 0 || p[0] >= img.w || p[1] >= img.h) continue;
+      if (!clip.Contains(p[0], p[1])) continue;
       const std::size_t i = std::size_t(p[1]) * img.w + p[0];
       if (!in[i] && img.px[i] == c) {
         in[i] = 1;
@@ -149,21 +149,48 @@ std::vector<char> Region(Image& img, int x, int y) {
   return in;
 }
 
-TEST(FloodFill, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
+// Every test of the fill runs once for each instruction set it is built for; the ones this
+// processor lacks are skipped.
+class FloodFillIn : public ::testing::TestWithParam<raster::Simd> {
+ protected:
+  void SetUp() override {
+    if (!raster::Supported(GetParam())) GTEST_SKIP() << "not on this processor";
+  }
+  TRect Fill(Image& img, const TRect& clip, int x, int y, std::uint32_t target, std::uint32_t c) {
+    return raster::FloodFill(GetParam(), img.S(), clip, x, y, target, c);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, FloodFillIn,
+                         ::testing::Values(raster::Simd::Base, raster::Simd::Avx512),
+                         [](const auto& info) {
+                           return info.param == raster::Simd::Base ? "Base" : "Avx512";
+                         });
+
+TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
   std::mt19937 rng(11);
+  constexpr int kW = 97, kH = 61;
   for (int density : {30, 45, 55, 70}) {
-    for (int round = 0; round < 20; ++round) {
-      Image img(97, 61);
+    for (int round = 0; round < 40; ++round) {
+      Image img(kW, kH);
       for (auto& p : img.px) p = int(rng() % 100) < density ? 0x000000 : 0xFFFFFF;
-      const int x = int(rng() % 97), y = int(rng() % 61);
-      Image before = img;
+      // Half the rounds fill the whole picture, the others a clip of any size and place, so that
+      // runs end at every distance from the clip's edges.
+      TRect clip{0, 0, kW, kH};
+      if (round % 2) {
+        const int l = int(rng() % kW), t = int(rng() % kH);
+        clip = {l, t, l + 1 + int(rng() % (kW - l)), t + 1 + int(rng() % (kH - t))};
+      }
+      const int x = clip.Left + int(rng() % clip.Width()),
+                y = clip.Top + int(rng() % clip.Height());
+      const Image before = img;
       const std::uint32_t target = img.At(x, y);
-      const auto in = Region(img, x, y);
-      const TRect changed = raster::FloodFill(img.S(), {0, 0, 97, 61}, x, y, target, 0x123456);
+      const auto in = Region(img, x, y, clip);
+      const TRect changed = Fill(img, clip, x, y, target, 0x123456);
       TRect expect{};
-      for (int py = 0; py < 61; ++py) {
-        for (int px = 0; px < 97; ++px) {
-          const std::size_t i = std::size_t(py) * 97 + px;
+      for (int py = 0; py < kH; ++py) {
+        for (int px = 0; px < kW; ++px) {
+          const std::size_t i = std::size_t(py) * kW + px;
           ASSERT_EQ(img.px[i], in[i] ? 0x123456u : before.px[i]) << px << "," << py;
           if (in[i]) expect = Union(expect, {px, py, px + 1, py + 1});
         }
@@ -173,12 +200,12 @@ TEST(FloodFill, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
   }
 }
 
-TEST(FloodFill, Cases) {
+TEST_P(FloodFillIn, Cases) {
   // A diagonal-only contact does not let the fill through.
   {
     Image img(4, 4, 0xFFFFFF);
     img.At(1, 0) = img.At(0, 1) = 0;  // walls the top-left pixel in, touching (1, 1) by a corner
-    raster::FloodFill(img.S(), {0, 0, 4, 4}, 3, 3, 0xFFFFFF, 0xFF);
+    Fill(img, {0, 0, 4, 4}, 3, 3, 0xFFFFFF, 0xFF);
     EXPECT_EQ(img.At(0, 0), 0xFFFFFFu);
     EXPECT_EQ(img.At(1, 1), 0xFFu);
   }
@@ -186,7 +213,7 @@ TEST(FloodFill, Cases) {
   {
     Image img(10, 1, 0x808080);
     img.At(5, 0) = 0x808081;
-    raster::FloodFill(img.S(), {0, 0, 10, 1}, 0, 0, 0x808080, 0xFF);
+    Fill(img, {0, 0, 10, 1}, 0, 0, 0x808080, 0xFF);
     EXPECT_EQ(img.At(4, 0), 0xFFu);
     EXPECT_EQ(img.At(5, 0), 0x808081u);
     EXPECT_EQ(img.At(6, 0), 0x808080u);
@@ -196,16 +223,16 @@ TEST(FloodFill, Cases) {
     Image img(10, 10, 0xFFFFFF);
     const Image before = img;
     const TRect none{};
-    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, 5, 5, 0xFFFFFF, 0xFFFFFF), none);
-    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, -1, 5, 0xFFFFFF, 0xFF), none);
-    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, 5, INT_MAX, 0xFFFFFF, 0xFF), none);
-    EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 10, 10}, 5, 5, 0x000000, 0xFF), none);
+    EXPECT_EQ(Fill(img, {0, 0, 10, 10}, 5, 5, 0xFFFFFF, 0xFFFFFF), none);
+    EXPECT_EQ(Fill(img, {0, 0, 10, 10}, -1, 5, 0xFFFFFF, 0xFF), none);
+    EXPECT_EQ(Fill(img, {0, 0, 10, 10}, 5, INT_MAX, 0xFFFFFF, 0xFF), none);
+    EXPECT_EQ(Fill(img, {0, 0, 10, 10}, 5, 5, 0x000000, 0xFF), none);
     EXPECT_EQ(img.px, before.px);
   }
   // The clip bounds the fill.
   {
     Image img(10, 10, 0xFFFFFF);
-    EXPECT_EQ(raster::FloodFill(img.S(), {2, 2, 5, 5}, 3, 3, 0xFFFFFF, 0xFF), (TRect{2, 2, 5, 5}));
+    EXPECT_EQ(Fill(img, {2, 2, 5, 5}, 3, 3, 0xFFFFFF, 0xFF), (TRect{2, 2, 5, 5}));
     EXPECT_EQ(img.At(1, 3), 0xFFFFFFu);
     EXPECT_EQ(img.At(4, 4), 0xFFu);
   }
@@ -221,16 +248,15 @@ TEST(FloodFill, Cases) {
       x0 += 2, y0 += 2, x1 -= 2, y1 -= 2;
       if (x0 < x1) img.At(x0 - 1, y0) = 0xFFFFFF;
     }
-    auto in = Region(img, 0, 0);
-    raster::FloodFill(img.S(), {0, 0, 64, 64}, 0, 0, 0xFFFFFF, 0xFF);
+    auto in = Region(img, 0, 0, {0, 0, 64, 64});
+    Fill(img, {0, 0, 64, 64}, 0, 0, 0xFFFFFF, 0xFF);
     for (std::size_t i = 0; i < img.px.size(); ++i) ASSERT_EQ(img.px[i] == 0xFF, in[i] == 1) << i;
   }
 }
 
-TEST(FloodFill, FillsAWholeCleanArea) {
+TEST_P(FloodFillIn, FillsAWholeCleanArea) {
   Image img(700, 500);
-  EXPECT_EQ(raster::FloodFill(img.S(), {0, 0, 700, 500}, 350, 250, 0xFFFFFF, 0x80),
-            (TRect{0, 0, 700, 500}));
+  EXPECT_EQ(Fill(img, {0, 0, 700, 500}, 350, 250, 0xFFFFFF, 0x80), (TRect{0, 0, 700, 500}));
   for (auto p : img.px) ASSERT_EQ(p, 0x80u);
 }
 
