@@ -429,12 +429,13 @@ struct BaseRuns {
   }
 };
 
-// Asks for the first cache lines of row[l..r]. The fill comes to a span two rows on soon after, and
-// rows lie too far apart for the processor to fetch them ahead by itself.
+// Asks for the first four cache lines of row[l..r], always four requests so that no branch
+// depends on the span's length. The fill comes to a span two rows on soon after, and rows lie too
+// far apart for the processor to fetch them ahead by itself.
 inline void Prefetch(const std::uint32_t* row, int l, int r) {
 #if defined(__SSE2__)
-  for (int x = l, last = std::min(r, l + 64); x <= last; x += 16) {
-    _mm_prefetch(reinterpret_cast<const char*>(row + x), _MM_HINT_T0);
+  for (int k = 0; k < 4; ++k) {
+    _mm_prefetch(reinterpret_cast<const char*>(row + std::min(l + 16 * k, r)), _MM_HINT_T0);
   }
 #else
   (void)row, (void)l, (void)r;
