@@ -44,7 +44,8 @@ TRect WideLine(const Surface& s, const TRect& clip, int x0, int y0, int x1, int 
 TRect FloodFill(const Surface& s, const TRect& clip, int x, int y, TColor target, TColor c);
 
 // The instruction sets the flood fill is built for: the baseline (SSE2 on x86-64) and AVX-512,
-// which the fill above uses wherever the processor has it. Tests and benchmarks name one.
+// which the fill above uses wherever the processor has it. Tests and benchmarks name one; a set
+// the processor lacks falls back to the baseline.
 enum class Simd { Base, Avx512 };
 bool Supported(Simd set);
 TRect FloodFill(Simd set, const Surface& s, const TRect& clip, int x, int y, TColor target,
