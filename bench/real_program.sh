@@ -28,17 +28,9 @@ for tool in Xvfb xdotool xwd convert cc awk timeout; do
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/pk-real-program.XXXXXX")
-xvfb_pid=""
-prog_pid=""
+. "$(dirname "$0")/../tests/x_server.sh"
 cleanup() {
-  if [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2>/dev/null; then
-    kill "$prog_pid" 2>/dev/null
-    wait "$prog_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_processes
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -47,7 +39,6 @@ die() {
   echo "real_program: $*" >&2
   exit 1
 }
-now_ms() { date +%s%3N; }
 
 # ---- The frame watcher ----
 # Starts the program and reads the screen where its window will be, 800 x 600 at X, Y, as fast
@@ -164,18 +155,7 @@ cc -O2 -o "$tmp/watch" "$tmp/watch.c" -lXext -lX11 || die "cannot build the fram
 
 screen_w=1280
 screen_h=1024
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$tmp/display" \
-  >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-end=$(($(now_ms) + 10000))
-until grep -q '^[0-9][0-9]*$' "$tmp/display"; do
-  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$(now_ms)" -ge "$end" ]; then die "Xvfb did not start"; fi
-  sleep 0.02
-done
-DISPLAY=:$(head -1 "$tmp/display")
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb "$screen_w" "$screen_h" || die "Xvfb did not start: $(head -3 "$tmp/xvfb.log")"
 WX=$(((screen_w - 800) / 2))
 WY=$(((screen_h - 600) / 2))
 

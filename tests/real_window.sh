@@ -35,17 +35,9 @@ else
   mkdir -p "$shots"
 fi
 
-xvfb_pid=""
-prog_pid=""
+. "$(dirname "$0")/x_server.sh"
 cleanup() {
-  if [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2>/dev/null; then
-    kill "$prog_pid" 2>/dev/null
-    wait "$prog_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_processes
   # The screenshots stay when they live in the build tree; the rest of the work files go.
   case $shots in
     "$tmp"/*) find "$tmp" -maxdepth 1 -type f -delete ;;
@@ -78,8 +70,6 @@ fatal() {
   echo "(the remaining steps need this one and are not run)"
   finish
 }
-
-now_ms() { date +%s%3N; }
 
 # ---- The command line and the missing display, before any X server exists ----
 
@@ -121,21 +111,10 @@ fi
 
 screen_w=1280
 screen_h=1024
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$tmp/display" \
-  >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-end=$(($(now_ms) + 10000))
-until grep -q '^[0-9][0-9]*$' "$tmp/display"; do
-  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$(now_ms)" -ge "$end" ]; then
-    detail <"$tmp/xvfb.log"
-    fatal "Xvfb did not start"
-  fi
-  sleep 0.02
-done
-DISPLAY=:$(head -1 "$tmp/display")
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+if ! start_xvfb "$screen_w" "$screen_h"; then
+  detail <"$tmp/xvfb.log"
+  fatal "Xvfb did not start"
+fi
 echo "X server: Xvfb on $DISPLAY, ${screen_w}x${screen_h}"
 
 # ---- Reading the screen ----
