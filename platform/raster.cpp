@@ -325,87 +325,16 @@ inline void Store16(std::uint32_t* p, __m128i v) {
 // ends: the jumps of a length-dependent tail loop cost more than the rare stall of a later read
 // overlapping that store. The sixteen always lie within the clip.
 
-// Paints the run of `target` pixels from row[x] rightwards up to row[end - 1] and returns where
-// the run ends.
-inline int RunRight(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
-#if defined(__SSE2__)
-  const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
-  for (; x + 16 <= end; x += 16) {
-    const unsigned m = Matches16(row + x, t);
-    if (m != 0xFFFF) {
-      const int n = std::countr_one(m);
-      PaintFirst16(row + x, v, n);
-      return x + n;
-    }
-    Store16(row + x, v);
-  }
-  for (; x + 4 <= end; x += 4) {
-    const unsigned m = Matches4(row + x, t);
-    if (m != 0xF) {
-      const int n = std::countr_one(m);
-      FillPixels(row + x, n, c);
-      return x + n;
-    }
-    Store4(row + x, v);
-  }
-#endif
-  while (x < end && row[x] == target) row[x++] = c;
-  return x;
-}
-
-// As RunRight, leftwards from row[x] down to row[stop]; returns the first x of the run.
-inline int RunLeft(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
-#if defined(__SSE2__)
-  const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
-  for (; x - 15 >= stop; x -= 16) {
-    const unsigned m = Matches16(row + x - 15, t);
-    if (m != 0xFFFF) {
-      const int n = std::countl_one(std::uint16_t(m));
-      PaintLast16(row + x - 15, v, n);
-      return x - n + 1;
-    }
-    Store16(row + x - 15, v);
-  }
-  for (; x - 3 >= stop; x -= 4) {
-    const unsigned m = Matches4(row + x - 3, t);
-    if (m != 0xF) {
-      const int n = std::countl_one(std::uint8_t(m << 4));
-      FillPixels(row + x - n + 1, n, c);
-      return x - n + 1;
-    }
-    Store4(row + x - 3, v);
-  }
-#endif
-  while (x >= stop && row[x] == target) row[x--] = c;
-  return x + 1;
-}
-
-// First x in [x, end) whose pixel is `target`, or end.
-inline int SkipOthers(const std::uint32_t* row, int x, int end, std::uint32_t target) {
-#if defined(__SSE2__)
-  const __m128i t = _mm_set1_epi32(int(target));
-  for (; x + 4 <= end; x += 4) {
-    const unsigned m = Matches4(row + x, t);
-    if (m != 0) return x + std::countr_zero(m);
-  }
-#endif
-  while (x < end && row[x] != target) ++x;
-  return x;
-}
-
 // Whether row[a..b] may hold a `target` pixel: exact for spans of up to sixteen pixels, always
-// true for longer ones.
-inline bool AnyTarget(const std::uint32_t* row, int a, int b, int left, int right,
-                      std::uint32_t target) {
+// true for longer ones; Runs::Eq16 compares sixteen pixels. Inlined into each instruction set's
+// own searches, so that its compares are compiled for that set.
+template <class Runs>
+[[gnu::always_inline]] inline bool AnyTarget(const std::uint32_t* row, int a, int b, int left,
+                                             int right, std::uint32_t target) {
   const int w = b - a + 1;
   if (w > 16) return true;
-#if defined(__SSE2__)
-  const __m128i t = _mm_set1_epi32(int(target));
-  if (a + 16 <= right) return (Matches16(row + a, t) & ((1u << w) - 1)) != 0;
-  if (b - 15 >= left) return (Matches16(row + b - 15, t) >> (16 - w)) != 0;
-#else
-  (void)left, (void)right;
-#endif
+  if (a + 16 <= right) return (Runs::Eq16(row + a, target) & ((1u << w) - 1)) != 0;
+  if (b - 15 >= left) return (Runs::Eq16(row + b - 15, target) >> (16 - w)) != 0;
   for (int x = a; x <= b; ++x) {
     if (row[x] == target) return true;
   }
@@ -414,18 +343,88 @@ inline bool AnyTarget(const std::uint32_t* row, int a, int b, int left, int righ
 
 // The row searches of the span fill in the baseline instruction set.
 struct BaseRuns {
-  static int Left(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
-    return RunLeft(row, x, stop, target, c);
-  }
+  // Paints the run of `target` pixels from row[x] rightwards up to row[end - 1] and returns where
+  // the run ends.
   static int Right(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
-    return RunRight(row, x, end, target, c);
+#if defined(__SSE2__)
+    const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
+    for (; x + 16 <= end; x += 16) {
+      const unsigned m = Matches16(row + x, t);
+      if (m != 0xFFFF) {
+        const int n = std::countr_one(m);
+        PaintFirst16(row + x, v, n);
+        return x + n;
+      }
+      Store16(row + x, v);
+    }
+    for (; x + 4 <= end; x += 4) {
+      const unsigned m = Matches4(row + x, t);
+      if (m != 0xF) {
+        const int n = std::countr_one(m);
+        FillPixels(row + x, n, c);
+        return x + n;
+      }
+      Store4(row + x, v);
+    }
+#endif
+    while (x < end && row[x] == target) row[x++] = c;
+    return x;
   }
+
+  // As Right, leftwards from row[x] down to row[stop]; returns the first x of the run.
+  static int Left(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
+#if defined(__SSE2__)
+    const __m128i t = _mm_set1_epi32(int(target)), v = _mm_set1_epi32(int(c));
+    for (; x - 15 >= stop; x -= 16) {
+      const unsigned m = Matches16(row + x - 15, t);
+      if (m != 0xFFFF) {
+        const int n = std::countl_one(std::uint16_t(m));
+        PaintLast16(row + x - 15, v, n);
+        return x - n + 1;
+      }
+      Store16(row + x - 15, v);
+    }
+    for (; x - 3 >= stop; x -= 4) {
+      const unsigned m = Matches4(row + x - 3, t);
+      if (m != 0xF) {
+        const int n = std::countl_one(std::uint8_t(m << 4));
+        FillPixels(row + x - n + 1, n, c);
+        return x - n + 1;
+      }
+      Store4(row + x - 3, v);
+    }
+#endif
+    while (x >= stop && row[x] == target) row[x--] = c;
+    return x + 1;
+  }
+
+  // First x in [x, end) whose pixel is `target`, or end.
   static int Skip(const std::uint32_t* row, int x, int end, std::uint32_t target) {
-    return SkipOthers(row, x, end, target);
+#if defined(__SSE2__)
+    const __m128i t = _mm_set1_epi32(int(target));
+    for (; x + 4 <= end; x += 4) {
+      const unsigned m = Matches4(row + x, t);
+      if (m != 0) return x + std::countr_zero(m);
+    }
+#endif
+    while (x < end && row[x] != target) ++x;
+    return x;
   }
+
+  // Which of the sixteen pixels from p are `target`: bit i for p[i].
+  static unsigned Eq16(const std::uint32_t* p, std::uint32_t target) {
+#if defined(__SSE2__)
+    return Matches16(p, _mm_set1_epi32(int(target)));
+#else
+    unsigned m = 0;
+    for (int i = 0; i < 16; ++i) m |= unsigned(p[i] == target) << i;
+    return m;
+#endif
+  }
+
   static bool Any(const std::uint32_t* row, int a, int b, int left, int right,
                   std::uint32_t target) {
-    return AnyTarget(row, a, b, left, right, target);
+    return AnyTarget<BaseRuns>(row, a, b, left, right, target);
   }
 };
 
@@ -527,6 +526,14 @@ struct Avx512Runs {
   static unsigned Eq16(const std::uint32_t* p, __m512i t) {
     return _mm512_cmpeq_epi32_mask(_mm512_loadu_si512(p), t);
   }
+  static unsigned Eq16(const std::uint32_t* p, std::uint32_t target) {
+    return Eq16(p, _mm512_set1_epi32(int(target)));
+  }
+
+  static bool Any(const std::uint32_t* row, int a, int b, int left, int right,
+                  std::uint32_t target) {
+    return AnyTarget<Avx512Runs>(row, a, b, left, right, target);
+  }
 
   static int Left(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
     const __m512i t = _mm512_set1_epi32(int(target)), v = _mm512_set1_epi32(int(c));
@@ -566,19 +573,6 @@ struct Avx512Runs {
     }
     while (x < end && row[x] != target) ++x;
     return x;
-  }
-
-  static bool Any(const std::uint32_t* row, int a, int b, int left, int right,
-                  std::uint32_t target) {
-    const int w = b - a + 1;
-    if (w > 16) return true;
-    const __m512i t = _mm512_set1_epi32(int(target));
-    if (a + 16 <= right) return (Eq16(row + a, t) & ((1u << w) - 1)) != 0;
-    if (b - 15 >= left) return (Eq16(row + b - 15, t) >> (16 - w)) != 0;
-    for (int x = a; x <= b; ++x) {
-      if (row[x] == target) return true;
-    }
-    return false;
   }
 };
 
