@@ -190,12 +190,8 @@ void TForm::InvalidateWindow(const TRect& r0) {
 std::vector<TRect> TForm::Update() {
   std::vector<TRect> done;
   done.swap(dirty_);
-  for (const TRect& r : done) Compose(r);
+  for (const TRect& r : done) PaintTo(frame_.Surface(), r);
   return done;
-}
-
-void TForm::Compose(const TRect& r) {
-  PaintTo(frame_.Surface(), r);
 }
 
 void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {

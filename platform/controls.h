@@ -167,8 +167,6 @@ class TForm : public TWinControl {
   void Resized() override;
 
  private:
-  void Compose(const TRect& r);
-
   std::vector<std::unique_ptr<TControl>> owned_;
   TBitmap frame_;
   std::vector<TRect> dirty_;
