@@ -1,6 +1,6 @@
-#include "form_main.h"
+#include "app/form_main.h"
 
-#include "../assets/pictures.h"
+#include "assets/pictures.h"
 
 TFormMain* FormMain = nullptr;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "../paint/painting_state.h"
-#include "../platform/controls.h"
+#include "paint/painting_state.h"
+#include "platform/controls.h"
 
 class TFormMain : public TForm {
  public:

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/application.h"
-#include "form_main.h"
+#include "app/form_main.h"
+#include "platform/sdl/application.h"
 
 #ifndef PAINT_KETTLE_VERSION
 #define PAINT_KETTLE_VERSION "0"

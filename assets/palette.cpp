@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "assets/palette.h"
 
 #include <algorithm>
 #include <array>

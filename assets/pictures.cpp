@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "assets/pictures.h"
 
 #include <spng.h>
 
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "embedded.h"
-#include "palette.h"
+#include "assets/embedded.h"
+#include "assets/palette.h"
 
 namespace pk {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "../platform/graphics.h"
+#include "platform/graphics.h"
 
 namespace pk {
 

@@ -2,7 +2,7 @@
 // thumbnails computed.
 #include <benchmark/benchmark.h>
 
-#include "pictures.h"
+#include "assets/pictures.h"
 
 namespace {
 

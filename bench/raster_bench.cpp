@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "pictures.h"
-#include "raster.h"
+#include "assets/pictures.h"
+#include "platform/raster.h"
 
 #if defined(PK_BENCH_OPENCV)
 #include <opencv2/core.hpp>

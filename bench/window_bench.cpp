@@ -1,6 +1,5 @@
 // The window: composing its whole frame, and putting one eraser segment on the screen as the
 // SDL back end does, converting only the parts composed again.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,7 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "form_main.h"
+#include "app/form_main.h"
+#include "platform/sdl/application.h"
 
 namespace {
 
@@ -67,10 +67,7 @@ void BM_PresentEraserSegment(benchmark::State& state) {
     for (TRect r : form->Update()) {
       r = Intersect(r, bounds);
       if (r.IsEmpty()) continue;
-      const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
-      std::uint8_t* dst = surface.data() + std::size_t(r.Top) * pitch + std::size_t(r.Left) * 4;
-      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
-                        SDL_PIXELFORMAT_XRGB8888, dst, pitch);
+      sdl::CopyFrame(frame, r, sdl::FormatXRGB8888(), surface.data(), pitch);
       pixels += (long long)r.Width() * r.Height();
     }
     benchmark::ClobberMemory();

@@ -1,6 +1,6 @@
 # Writes OUTPUT, a C++ source holding the files of FILES (a ;-list) as byte arrays, named by
 # their file names without extension. Run with cmake -P.
-set(body "// Made by the build from the PNG files in assets/png; do not edit.\n#include \"embedded.h\"\n\nnamespace pk {\nnamespace {\n")
+set(body "// Made by the build from the PNG files in assets/png; do not edit.\n#include \"assets/embedded.h\"\n\nnamespace pk {\nnamespace {\n")
 set(table "")
 set(count 0)
 foreach(file IN LISTS FILES)

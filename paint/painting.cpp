@@ -1,6 +1,6 @@
 // The painting handlers of the window: strokes, the kettle, the tool and width buttons, the
 // palette, clearing and the colouring pages.
-#include "../app/form_main.h"
+#include "app/form_main.h"
 
 // ---- Freehand strokes ----
 

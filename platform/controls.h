@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics.h"
-#include "types.h"
+#include "platform/graphics.h"
+#include "platform/types.h"
 
 class TWinControl;
 class TForm;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "raster.h"
-#include "types.h"
+#include "platform/raster.h"
+#include "platform/types.h"
 
 class TBitmap;
 class TPicture;
@@ -24,10 +24,6 @@ class TBrush {
 
 // Fills reach over the pixels of one colour (the only style there is).
 enum TFillStyle { fsSurface };
-
-struct TPoint {
-  int X = 0, Y = 0;
-};
 
 // A drawing surface over pixels it does not own. Coordinates are relative to its top-left corner
 // and every operation is clipped to its rectangle. Whoever binds it hears of every change.

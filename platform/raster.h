@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "types.h"
+#include "platform/geometry.h"
 
 namespace raster {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "form_main.h"
+#include "app/form_main.h"
 
 class FormTest : public ::testing::Test {
  public:

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
-#include "pictures.h"
+#include "assets/pictures.h"
+#include "tests/fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <queue>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/fixture.h"
 
 namespace {
 

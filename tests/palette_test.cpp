@@ -1,6 +1,6 @@
 // The colour palette: its telling colours, its ends (never pure black or white), its structure
 // (dimmed hue on the left, pure hue in column 34, washed hue on the right) and its smoothness.
-#include "../assets/palette.h"
+#include "assets/palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every picture of the program: sizes, the tiles and bars by rule, the colouring pages and their
 // thumbnails, and the starting looks of the buttons.
-#include "pictures.h"
+#include "assets/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <numeric>
 #include <vector>
 
-#include "embedded.h"
-#include "fixture.h"
+#include "assets/embedded.h"
+#include "tests/fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The pixel work: wide lines against an exact reference, the flood fill against a labelling,
 // clipping of every operation and far-away coordinates.
-#include "raster.h"
+#include "platform/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Freehand strokes in the drawing area, through the window's own event dispatch.
-#include "fixture.h"
+#include "tests/fixture.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
-// The application object: starts the window system, creates the main window and runs the loop.
+// The back end over SDL2: the application object, which starts the window system, creates the
+// main window and runs the loop, and the copy of the frame into a window's pixels. Only the
+// files of this folder include SDL.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-#include "controls.h"
+#include "platform/controls.h"
 
 class TApplication {
  public:
@@ -33,3 +36,13 @@ class TApplication {
 };
 
 extern TApplication* Application;
+
+namespace sdl {
+
+// SDL's number for the window pixel format most X and Windows screens have (XRGB8888).
+std::uint32_t FormatXRGB8888();
+// Copies the part r of the frame into pixels of a window's format (SDL's number for it), whose
+// top-left pixel is at `pixels`, rows `pitch` bytes apart. False where SDL cannot convert.
+bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels, int pitch);
+
+}  // namespace sdl

@@ -1,12 +1,12 @@
 // The application over SDL2: one borderless window showing the main form's frame.
-// Only this file talks to SDL; everything else runs without a display.
+// Only this folder talks to SDL; everything else runs without a display.
+#include "platform/sdl/application.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-
-#include "application.h"
 
 namespace {
 
@@ -150,12 +150,7 @@ class Window {
     r = Intersect(r, {0, 0, s->w, s->h});
     r = Intersect(r, {0, 0, form_->Frame().Width(), form_->Frame().Height()});
     if (r.IsEmpty()) return false;
-    const TBitmap& frame = form_->Frame();
-    const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
-    auto* dst = static_cast<Uint8*>(s->pixels) + std::size_t(r.Top) * s->pitch +
-                std::size_t(r.Left) * s->format->BytesPerPixel;
-    return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src,
-                             frame.Width() * 4, s->format->format, dst, s->pitch) == 0;
+    return sdl::CopyFrame(form_->Frame(), r, s->format->format, s->pixels, s->pitch);
   }
 
   TForm* form_;
@@ -165,6 +160,23 @@ class Window {
 };
 
 }  // namespace
+
+namespace sdl {
+
+std::uint32_t FormatXRGB8888() {
+  return SDL_PIXELFORMAT_XRGB8888;
+}
+
+bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels,
+               int pitch) {
+  const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
+  auto* dst = static_cast<Uint8*>(pixels) + std::size_t(r.Top) * pitch +
+              std::size_t(r.Left) * SDL_BYTESPERPIXEL(format);
+  return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
+                           format, dst, pitch) == 0;
+}
+
+}  // namespace sdl
 
 TApplication* Application = &theApplication;
 
