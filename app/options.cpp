@@ -1,0 +1,114 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstring>
+
+#ifndef PAINT_KETTLE_VERSION
+#define PAINT_KETTLE_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kName = "paint-kettle";
+
+enum : int { kHelp = 'h', kVersion = 'V' };
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr const char* kHelpText =
+    "Usage: paint-kettle [OPTION]...\n"
+    "A drawing and colouring program for young children.\n"
+    "\n"
+    "Draw with the pencil in three widths, rub out with the eraser, pour colour into closed\n"
+    "areas with the paint kettle, pick colours from the palette and put down colouring pages\n"
+    "from the thumbnails; the blank thumbnail clears the drawing. Escape quits.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  SDL_VIDEODRIVER  the video driver to use (x11, wayland, windows, ...)\n"
+    "\n"
+    "Report problems at the project's issue tracker.\n";
+
+constexpr const char* kVersionText =
+    "paint-kettle " PAINT_KETTLE_VERSION
+    "\n"
+    "Copyright (C) 2026 The Paint Kettle developers.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+int Refuse(std::FILE* err) {
+  std::fprintf(err, "Try '%s --help' for more information.\n", kName);
+  return 2;
+}
+
+// Writes text to out; a failed write (a full disk, a closed pipe) is an error, as in every GNU
+// program.
+int Answer(std::FILE* out, std::FILE* err, const char* text) {
+  errno = 0;
+  const bool ok = std::fputs(text, out) >= 0 && std::fflush(out) == 0 && !std::ferror(out);
+  if (ok) return 0;
+  std::fprintf(err, "%s: write error: %s\n", kName, errno ? std::strerror(errno) : "unknown");
+  return 1;
+}
+
+}  // namespace
+
+TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  TCommandLine result;
+  bool help = false, version = false;
+  // Start afresh on every call: glibc's getopt starts over at 0, others at 1.
+#ifdef __GLIBC__
+  optind = 0;
+#else
+  optind = 1;
+#endif
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":hV", kLongOptions, nullptr);
+    if (c == -1) break;
+    const char* word = argv[optind - 1];
+    switch (c) {
+      case kHelp:
+        help = true;
+        break;
+      case kVersion:
+        version = true;
+        break;
+      case ':':
+        std::fprintf(err, "%s: option '%s' requires an argument\n", kName, word);
+        result.Status = Refuse(err);
+        return result;
+      default:
+        if (optopt && std::strncmp(word, "--", 2) != 0) {
+          std::fprintf(err, "%s: invalid option -- '%c'\n", kName, optopt);
+        } else {
+          std::fprintf(err, "%s: unrecognized option '%s'\n", kName, word);
+        }
+        result.Status = Refuse(err);
+        return result;
+    }
+  }
+  if (optind < argc) {
+    std::fprintf(err, "%s: extra operand '%s'\n", kName, argv[optind]);
+    result.Status = Refuse(err);
+    return result;
+  }
+  if (help) {
+    result.Status = Answer(out, err, kHelpText);
+  } else if (version) {
+    result.Status = Answer(out, err, kVersionText);
+  } else {
+    result.Start = true;
+  }
+  return result;
+}

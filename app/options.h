@@ -1,0 +1,20 @@
+// The command line: GNU-style options, read once at start.
+#pragma once
+
+#include <cstdio>
+
+// What the command line asks of the program. Options that change behaviour are off by default.
+struct TOptions {};
+
+// The outcome of reading the command line: either start with `Options`, or end at once with
+// `Status` (0 after --help or --version, 2 for a bad command line, 1 when the answer could not
+// be written).
+struct TCommandLine {
+  bool Start = false;
+  int Status = 0;
+  TOptions Options;
+};
+
+// Reads argv in full before acting on any of it, so extra words after --help are refused too.
+// Help and version go to `out`, complaints to `err`.
+TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err);
