@@ -1,46 +1,19 @@
-// The program's one window: its controls, its own handlers and the painting handlers.
+// The program's one window: its layout, its own handlers, and the painting it derives from.
 #pragma once
 
-#include <string>
-
-#include "paint/painting_state.h"
+#include "paint/painting.h"
 #include "platform/controls.h"
 
-class TFormMain : public TForm {
+class TFormMain : public TForm, public TPainting {
  public:
   TFormMain();
 
-  // The controls, in the layout's order.
-  TImage* ImagePEN;
-  TImage* ImageERA;
-  TImage* ImageP1;
-  TImage* ImageP2;
-  TImage* ImageE1;
-  TImage* ImageE2;
-  TImage* ImageZAL;
-  TImage* ImageZ1;
-  TImage* ImageZ2;
-  TImage* ImageL1;
-  TImage* ImageL2;
-  TImage* ImageL3;
-  TImage* ImageL11;
-  TImage* ImageL21;
-  TImage* ImageL31;
-  TImage* ImageL12;
-  TImage* ImageL22;
-  TImage* ImageL32;
-  TImage* ImagePAL;
-  TImage* DRAKON;
-  TImage* MASH;
-  TImage* BUG;
-  TImage* BIRD;
-  TImage* SNAIL;
-  TImage* Image6;
-  TImage* Image7;
+  // The controls of the layout that the painting does not touch (paint/painting.h has the
+  // others).
+  TImage* Image6;  // the title
+  TImage* Image7;  // the information picture
   TPanel* PanelAA;
-  TPaintBox* AA;
-  TPanel* PanelPC;
-  TPanel* Panel1;
+  TPanel* Panel1;  // the thumbnails: the blank one and the five pages
   TImage* ImageCLR;
   TPanel* Panel3;
   TImage* Image1;
@@ -59,33 +32,6 @@ class TFormMain : public TForm {
   void FormPaint(TObject* Sender);
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void drawborder();
-
-  // Painting (paint/).
-  TPaintingState State;
-  void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void AAMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void AAClick(TObject* Sender);
-  void ImagePENClick(TObject* Sender);
-  void ImageERAClick(TObject* Sender);
-  void ImageZALClick(TObject* Sender);
-  void ImageL1Click(TObject* Sender);
-  void ImageL2Click(TObject* Sender);
-  void ImageL3Click(TObject* Sender);
-  void ImagePALMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImagePALMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void ImagePALClick(TObject* Sender);
-  void ImageCLRClick(TObject* Sender);
-  void Image1Click(TObject* Sender);
-  void Image2Click(TObject* Sender);
-  void Image3Click(TObject* Sender);
-  void Image4Click(TObject* Sender);
-  void Image5Click(TObject* Sender);
-
- private:
-  void ShowTools(TImage* pen, TImage* eraser, TImage* kettle);
-  void ShowWidths(TImage* thin, TImage* medium, TImage* thick);
-  void ShowWidthButtons(bool visible);
-  void PutPage(TImage* holder);
 };
 
 extern TFormMain* FormMain;

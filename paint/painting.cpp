@@ -1,18 +1,18 @@
-// The painting handlers of the window: strokes, the kettle, the tool and width buttons, the
-// palette, clearing and the colouring pages.
-#include "app/form_main.h"
+// The painting handlers: strokes, the kettle, the tool and width buttons, the palette, clearing
+// and the colouring pages.
+#include "paint/painting.h"
 
 // ---- Freehand strokes ----
 
 // A press starts a stroke where it happens: a pen or finger arrives with no move before it.
-void TFormMain::AAMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+void TPainting::AAMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (Button != TMouseButton::mbLeft) return;
   State.LastX = X;
   State.LastY = Y;
   State.HasLast = true;
 }
 
-void TFormMain::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+void TPainting::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   if (!State.HasLast || !(Shift & ssLeft)) {
     State.LastX = X;
     State.LastY = Y;
@@ -37,7 +37,7 @@ void TFormMain::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
 
 // ---- The kettle ----
 
-void TFormMain::AAClick(TObject*) {
+void TPainting::AAClick(TObject*) {
   if (State.CurrentTool != "kettle") return;
   TCanvas* canvas = AA->Canvas();
   const TColor c = canvas->Pixels(State.LastX, State.LastY);
@@ -48,54 +48,54 @@ void TFormMain::AAClick(TObject*) {
 
 // ---- Tool and width buttons ----
 
-void TFormMain::ShowTools(TImage* pen, TImage* eraser, TImage* kettle) {
+void TPainting::ShowTools(TImage* pen, TImage* eraser, TImage* kettle) {
   ImagePEN->Picture->Assign(pen->Picture);
   ImageERA->Picture->Assign(eraser->Picture);
   ImageZAL->Picture->Assign(kettle->Picture);
 }
 
-void TFormMain::ShowWidths(TImage* thin, TImage* medium, TImage* thick) {
+void TPainting::ShowWidths(TImage* thin, TImage* medium, TImage* thick) {
   ImageL1->Picture->Assign(thin->Picture);
   ImageL2->Picture->Assign(medium->Picture);
   ImageL3->Picture->Assign(thick->Picture);
 }
 
 // The width buttons show only while the pencil is the tool, in the order thin, medium, thick.
-void TFormMain::ShowWidthButtons(bool visible) {
+void TPainting::ShowWidthButtons(bool visible) {
   ImageL1->SetVisible(visible);
   ImageL2->SetVisible(visible);
   ImageL3->SetVisible(visible);
 }
 
-void TFormMain::ImagePENClick(TObject*) {
+void TPainting::ImagePENClick(TObject*) {
   ShowTools(ImageP2, ImageE1, ImageZ1);
   State.CurrentTool = "pen";
   ShowWidthButtons(true);
 }
 
-void TFormMain::ImageERAClick(TObject*) {
+void TPainting::ImageERAClick(TObject*) {
   ShowTools(ImageP1, ImageE2, ImageZ1);
   State.CurrentTool = "eraser";
   ShowWidthButtons(false);
 }
 
-void TFormMain::ImageZALClick(TObject*) {
+void TPainting::ImageZALClick(TObject*) {
   ShowTools(ImageP1, ImageE1, ImageZ2);
   State.CurrentTool = "kettle";
   ShowWidthButtons(false);
 }
 
-void TFormMain::ImageL1Click(TObject*) {
+void TPainting::ImageL1Click(TObject*) {
   ShowWidths(ImageL12, ImageL21, ImageL31);
   State.LineWidth = 2;
 }
 
-void TFormMain::ImageL2Click(TObject*) {
+void TPainting::ImageL2Click(TObject*) {
   ShowWidths(ImageL11, ImageL22, ImageL31);
   State.LineWidth = 5;
 }
 
-void TFormMain::ImageL3Click(TObject*) {
+void TPainting::ImageL3Click(TObject*) {
   ShowWidths(ImageL11, ImageL21, ImageL32);
   State.LineWidth = 10;
 }
@@ -114,11 +114,11 @@ TColor PaletteColour(const TImage* palette, int x, int y) {
 
 // A tap records where it lands, so the click that ends it takes the colour there even when no
 // move came before it, as with a pen or a finger.
-void TFormMain::ImagePALMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+void TPainting::ImagePALMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
   if (Button == TMouseButton::mbLeft) ImagePALMouseMove(Sender, 0, X, Y);
 }
 
-void TFormMain::ImagePALMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+void TPainting::ImagePALMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   if (X < 0 || X >= ImagePAL->Width() || Y < 0 || Y >= ImagePAL->Height()) return;
   State.PalX = X;
   State.PalY = Y;
@@ -126,34 +126,34 @@ void TFormMain::ImagePALMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   PanelPC->SetColor(PaletteColour(ImagePAL, State.PalX, State.PalY));
 }
 
-void TFormMain::ImagePALClick(TObject*) {
+void TPainting::ImagePALClick(TObject*) {
   PanelPC->SetColor(PaletteColour(ImagePAL, State.PalX, State.PalY));
 }
 
 // ---- Clearing and colouring pages ----
 
-void TFormMain::ImageCLRClick(TObject*) {
+void TPainting::ImageCLRClick(TObject*) {
   TCanvas* canvas = AA->Canvas();
   canvas->Brush->Color = clWhite;
   canvas->FillRect(Rect(0, 0, 700, 500));
 }
 
-void TFormMain::PutPage(TImage* holder) {
+void TPainting::PutPage(TImage* holder) {
   AA->Canvas()->Draw(0, 0, holder->Picture);
 }
 
-void TFormMain::Image1Click(TObject*) {
+void TPainting::Image1Click(TObject*) {
   PutPage(DRAKON);
 }
-void TFormMain::Image2Click(TObject*) {
+void TPainting::Image2Click(TObject*) {
   PutPage(MASH);
 }
-void TFormMain::Image3Click(TObject*) {
+void TPainting::Image3Click(TObject*) {
   PutPage(BUG);
 }
-void TFormMain::Image4Click(TObject*) {
+void TPainting::Image4Click(TObject*) {
   PutPage(BIRD);
 }
-void TFormMain::Image5Click(TObject*) {
+void TPainting::Image5Click(TObject*) {
   PutPage(SNAIL);
 }

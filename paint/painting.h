@@ -1,0 +1,72 @@
+// The painting: its state, its handlers and the controls they read and change. The window
+// (app/form_main.h) derives from it, makes those controls and wires the handlers to them;
+// nothing here knows the window.
+#pragma once
+
+#include "paint/painting_state.h"
+#include "platform/controls.h"
+
+class TPainting {
+ public:
+  // The controls the handlers touch, made by the window.
+  TImage* ImagePEN = nullptr;  // the tool buttons
+  TImage* ImageERA = nullptr;
+  TImage* ImageZAL = nullptr;
+  TImage* ImageP1 = nullptr;  // the tools' looks, unselected (1) and selected (2)
+  TImage* ImageP2 = nullptr;
+  TImage* ImageE1 = nullptr;
+  TImage* ImageE2 = nullptr;
+  TImage* ImageZ1 = nullptr;
+  TImage* ImageZ2 = nullptr;
+  TImage* ImageL1 = nullptr;  // the width buttons
+  TImage* ImageL2 = nullptr;
+  TImage* ImageL3 = nullptr;
+  TImage* ImageL11 = nullptr;  // the widths' looks, unselected (x1) and selected (x2)
+  TImage* ImageL21 = nullptr;
+  TImage* ImageL31 = nullptr;
+  TImage* ImageL12 = nullptr;
+  TImage* ImageL22 = nullptr;
+  TImage* ImageL32 = nullptr;
+  TImage* ImagePAL = nullptr;  // the palette
+  TImage* DRAKON = nullptr;    // the colouring pages
+  TImage* MASH = nullptr;
+  TImage* BUG = nullptr;
+  TImage* BIRD = nullptr;
+  TImage* SNAIL = nullptr;
+  TPaintBox* AA = nullptr;    // the drawing area
+  TPanel* PanelPC = nullptr;  // the swatch: its colour is the current colour
+
+  TPaintingState State;
+
+  // Strokes and the kettle (the drawing area).
+  void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void AAMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void AAClick(TObject* Sender);
+  // Tools and widths.
+  void ImagePENClick(TObject* Sender);
+  void ImageERAClick(TObject* Sender);
+  void ImageZALClick(TObject* Sender);
+  void ImageL1Click(TObject* Sender);
+  void ImageL2Click(TObject* Sender);
+  void ImageL3Click(TObject* Sender);
+  // The palette.
+  void ImagePALMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImagePALMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void ImagePALClick(TObject* Sender);
+  // Clearing and the colouring pages.
+  void ImageCLRClick(TObject* Sender);
+  void Image1Click(TObject* Sender);
+  void Image2Click(TObject* Sender);
+  void Image3Click(TObject* Sender);
+  void Image4Click(TObject* Sender);
+  void Image5Click(TObject* Sender);
+
+ protected:
+  // The tool and width buttons take the looks of the given holders.
+  void ShowTools(TImage* pen, TImage* eraser, TImage* kettle);
+  void ShowWidths(TImage* thin, TImage* medium, TImage* thick);
+
+ private:
+  void ShowWidthButtons(bool visible);
+  void PutPage(TImage* holder);
+};
