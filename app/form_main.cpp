@@ -6,20 +6,14 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-enum Use { kCopy, kTake };
-
-// Builds an image control of the layout with its picture: a copy, or for the last control
-// that shows it, the picture itself, so the large pages are held once.
+// Builds an image control of the layout holding its picture, which it takes: each picture is
+// held once, by one control.
 TImage* MakeImage(TFormMain* form, TWinControl* parent, const char* name, int left, int top,
-                  int width, int height, bool visible, TBitmap& picture, Use use = kTake) {
+                  int width, int height, bool visible, TBitmap* picture = nullptr) {
   TImage* image = form->Make<TImage>(parent, name);
   image->SetBounds(left, top, width, height);
   image->SetVisible(visible);
-  if (use == kTake) {
-    image->Picture->Take(picture);
-  } else {
-    image->Picture->Assign(&picture);
-  }
+  if (picture) image->Picture->Take(*picture);
   return image;
 }
 
@@ -44,8 +38,8 @@ TFormMain::TFormMain() {
   SetBounds(0, 0, 799, 599);  // the stored client size; the desktop centres the window
   pk::PictureSet pictures;
   pk::BuildPictures(pictures);
-  auto P = [&pictures](Pic p) -> TBitmap& { return pictures[std::size_t(p)]; };
-  Icon.Take(P(Pic::Icon32));
+  auto P = [&pictures](Pic p) { return &pictures[std::size_t(p)]; };
+  Icon.Take(*P(Pic::Icon32));
 
   auto click = [this](void (TFormMain::*handler)(TObject*)) {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };
@@ -56,23 +50,23 @@ TFormMain::TFormMain() {
     };
   };
 
-  ImagePEN = MakeImage(this, this, "ImagePEN", 9, 30, 70, 70, true, P(Pic::PenDown), kCopy);
+  ImagePEN = MakeImage(this, this, "ImagePEN", 9, 30, 70, 70, true);
   ImagePEN->OnClick = click(&TFormMain::ImagePENClick);
-  ImageERA = MakeImage(this, this, "ImageERA", 9, 100, 70, 70, true, P(Pic::EraserUp), kCopy);
+  ImageERA = MakeImage(this, this, "ImageERA", 9, 100, 70, 70, true);
   ImageERA->OnClick = click(&TFormMain::ImageERAClick);
   ImageP1 = MakeImage(this, this, "ImageP1", 446, 39, 70, 70, false, P(Pic::PenUp));
   ImageP2 = MakeImage(this, this, "ImageP2", 518, 39, 70, 70, false, P(Pic::PenDown));
   ImageE1 = MakeImage(this, this, "ImageE1", 446, 111, 70, 70, false, P(Pic::EraserUp));
   ImageE2 = MakeImage(this, this, "ImageE2", 518, 111, 70, 70, false, P(Pic::EraserDown));
-  ImageZAL = MakeImage(this, this, "ImageZAL", 9, 170, 70, 70, true, P(Pic::KettleUp), kCopy);
+  ImageZAL = MakeImage(this, this, "ImageZAL", 9, 170, 70, 70, true);
   ImageZAL->OnClick = click(&TFormMain::ImageZALClick);
   ImageZ1 = MakeImage(this, this, "ImageZ1", 446, 183, 70, 70, false, P(Pic::KettleUp));
   ImageZ2 = MakeImage(this, this, "ImageZ2", 518, 183, 70, 70, false, P(Pic::KettleDown));
-  ImageL1 = MakeImage(this, this, "ImageL1", 9, 242, 70, 30, true, P(Pic::ThinUp), kCopy);
+  ImageL1 = MakeImage(this, this, "ImageL1", 9, 242, 70, 30, true);
   ImageL1->OnClick = click(&TFormMain::ImageL1Click);
-  ImageL2 = MakeImage(this, this, "ImageL2", 9, 272, 70, 30, true, P(Pic::MediumDown), kCopy);
+  ImageL2 = MakeImage(this, this, "ImageL2", 9, 272, 70, 30, true);
   ImageL2->OnClick = click(&TFormMain::ImageL2Click);
-  ImageL3 = MakeImage(this, this, "ImageL3", 9, 302, 70, 30, true, P(Pic::ThickUp), kCopy);
+  ImageL3 = MakeImage(this, this, "ImageL3", 9, 302, 70, 30, true);
   ImageL3->OnClick = click(&TFormMain::ImageL3Click);
   ImageL11 = MakeImage(this, this, "ImageL11", 446, 264, 70, 30, false, P(Pic::ThinUp));
   ImageL21 = MakeImage(this, this, "ImageL21", 446, 296, 70, 30, false, P(Pic::MediumUp));
@@ -124,6 +118,10 @@ TFormMain::TFormMain() {
     *t.imageRef = MakeImage(this, *t.panelRef, t.image, 2, 2, 70, 50, true, P(t.picture));
     (*t.imageRef)->OnClick = click(t.handler);
   }
+
+  // The buttons start as the pencil's and width five's handlers make them.
+  ShowTools(ImageP2, ImageE1, ImageZ1);
+  ShowWidths(ImageL11, ImageL22, ImageL31);
 
   OnCreate = click(&TFormMain::FormCreate);
   OnShow = click(&TFormMain::FormShow);
