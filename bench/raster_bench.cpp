@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
-#include <queue>
 #include <random>
 #include <vector>
 
 #include "assets/pictures.h"
 #include "platform/raster.h"
+#include "tests/regions.h"
 
 #if defined(PK_BENCH_OPENCV)
 #include <opencv2/core.hpp>
@@ -132,35 +132,12 @@ struct FillCase {
   int top = 0, bottom = 0;  // the rows the region spans
 };
 
-// The white regions of the picture, one seed each: sizes and row ranges by a plain labelling.
+// The white regions of the picture, one seed each, with their sizes and row ranges.
 std::vector<FillCase> WhiteRegions(const std::vector<std::uint32_t>& px) {
-  std::vector<char> seen(px.size(), 0);
+  const regions::Labels white(px.data(), kW, kH, clWhite);
   std::vector<FillCase> out;
-  for (int sy = 0; sy < kH; ++sy) {
-    for (int sx = 0; sx < kW; ++sx) {
-      const std::size_t si = std::size_t(sy) * kW + sx;
-      if (seen[si] || px[si] != clWhite) continue;
-      FillCase c{"", {}, sx, sy, 0, sy, sy + 1};
-      std::queue<std::pair<int, int>> q;
-      q.push({sx, sy});
-      seen[si] = 1;
-      while (!q.empty()) {
-        const auto [x, y] = q.front();
-        q.pop();
-        ++c.pixels;
-        c.bottom = std::max(c.bottom, y + 1);
-        const int n[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-        for (const auto& p : n) {
-          if (p[0] < 0 || p[1] < 0 || p[0] >= kW || p[1] >= kH) continue;
-          const std::size_t i = std::size_t(p[1]) * kW + p[0];
-          if (!seen[i] && px[i] == clWhite) {
-            seen[i] = 1;
-            q.push({p[0], p[1]});
-          }
-        }
-      }
-      out.push_back(std::move(c));
-    }
+  for (const regions::Region& r : white.Regions()) {
+    out.push_back({"", {}, r.seed.X, r.seed.Y, r.pixels, r.bounds.Top, r.bounds.Bottom});
   }
   return out;
 }

@@ -1,9 +1,9 @@
 // The kettle, the tool and width buttons, the palette and the colouring pages, through the
 // window's own event dispatch.
-#include <queue>
 #include <vector>
 
 #include "tests/fixture.h"
+#include "tests/regions.h"
 
 namespace {
 
@@ -52,29 +52,17 @@ TEST_F(Painting, TheKettleFillsOneAreaOfAPageAndNothingElse) {
   Click(form->Image3);  // the ladybird
   Click(form->ImageZAL);
   const std::vector<TColor> before = Pixels();
-  // The region under a white pixel near the middle, labelled here through edge neighbours.
+  // The white region under a pixel near the middle.
   int sx = 350, sy = 250;
   while (before[sy * 700 + sx] != clWhite) ++sx;
-  std::vector<char> in(before.size(), 0);
-  std::queue<int> q;
-  q.push(sy * 700 + sx);
-  in[sy * 700 + sx] = 1;
-  while (!q.empty()) {
-    const int i = q.front();
-    q.pop();
-    const int x = i % 700, y = i / 700;
-    const int n[4] = {x > 0 ? i - 1 : -1, x < 699 ? i + 1 : -1, y > 0 ? i - 700 : -1,
-                      y < 499 ? i + 700 : -1};
-    for (int j : n) {
-      if (j >= 0 && !in[j] && before[j] == clWhite) in[j] = 1, q.push(j);
-    }
-  }
+  const regions::Labels labels(before.data(), 700, 500, clWhite);
+  const int region = labels.At(sx, sy);
   form->PanelPC->SetColor(0x3399FF);
   Pour(sx, sy);
   const std::vector<TColor> after = Pixels();
   int wrong = 0;
   for (std::size_t i = 0; i < after.size(); ++i)
-    wrong += after[i] != (in[i] ? 0x3399FF : before[i]);
+    wrong += after[i] != (labels[i] == region ? 0x3399FF : before[i]);
   EXPECT_EQ(wrong, 0);
 }
 

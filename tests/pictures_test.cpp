@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "assets/embedded.h"
 #include "tests/fixture.h"
+#include "tests/regions.h"
 
 namespace {
 
@@ -116,42 +116,6 @@ TEST(Pictures, WidthBarsAreBlackRowsFromEightToSixtyOne) {
   }
 }
 
-struct Areas {
-  int count = 0, smallest = 0;
-};
-
-// White areas joined through edge neighbours, by union-find over the rows.
-Areas WhiteAreas(const TBitmap& b) {
-  const int w = b.Width(), h = b.Height();
-  std::vector<int> parent(std::size_t(w) * h);
-  std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&](int i) {
-    while (parent[i] != i) i = parent[i] = parent[parent[i]];
-    return i;
-  };
-  auto white = [&](int i) { return b.Pixels()[i] == clWhite; };
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int i = y * w + x;
-      if (!white(i)) continue;
-      if (x > 0 && white(i - 1)) parent[find(i)] = find(i - 1);
-      if (y > 0 && white(i - w)) parent[find(i)] = find(i - w);
-    }
-  }
-  std::vector<int> size(parent.size(), 0);
-  for (int i = 0; i < w * h; ++i) {
-    if (white(i)) ++size[find(i)];
-  }
-  Areas a;
-  a.smallest = w * h;
-  for (int s : size) {
-    if (s == 0) continue;
-    ++a.count;
-    a.smallest = std::min(a.smallest, s);
-  }
-  return a;
-}
-
 TEST(Pictures, ColouringPages) {
   const struct {
     Pic page, thumb;
@@ -174,10 +138,13 @@ TEST(Pictures, ColouringPages) {
     for (auto [x, y] : {std::pair{0, 0}, {699, 0}, {0, 499}, {699, 499}}) {
       EXPECT_EQ(At(b, x, y), clWhite);
     }
-    const Areas a = WhiteAreas(b);
-    EXPECT_GE(a.count * 4, p.areas * 3) << a.count;
-    EXPECT_LE(a.count * 4, p.areas * 5) << a.count;
-    EXPECT_GE(a.smallest, 30);
+    const regions::Labels white(b.Pixels(), 700, 500, clWhite);
+    const int count = int(white.Regions().size());
+    EXPECT_GE(count * 4, p.areas * 3) << count;
+    EXPECT_LE(count * 4, p.areas * 5) << count;
+    int smallest = 700 * 500;
+    for (const regions::Region& r : white.Regions()) smallest = std::min(smallest, r.pixels);
+    EXPECT_GE(smallest, 30);
     // The thumbnail is the page reduced to a tenth, each 10 x 10 block averaged.
     const TBitmap& t = pk::Picture(p.thumb);
     for (int ty = 0; ty < 50; ++ty) {

@@ -6,9 +6,10 @@
 
 #include <climits>
 #include <cstdint>
-#include <queue>
 #include <random>
 #include <vector>
+
+#include "tests/regions.h"
 
 namespace {
 
@@ -126,29 +127,6 @@ TEST(WideLine, StaysInsideTheClip) {
   }
 }
 
-// The region of (x, y) through edge neighbours inside clip, found by a plain breadth-first search.
-std::vector<char> Region(Image& img, int x, int y, TRect clip) {
-  std::vector<char> in(img.px.size(), 0);
-  const std::uint32_t c = img.At(x, y);
-  std::queue<std::pair<int, int>> q;
-  q.push({x, y});
-  in[std::size_t(y) * img.w + x] = 1;
-  while (!q.empty()) {
-    auto [px, py] = q.front();
-    q.pop();
-    const int n[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (auto& p : n) {
-      if (!clip.Contains(p[0], p[1])) continue;
-      const std::size_t i = std::size_t(p[1]) * img.w + p[0];
-      if (!in[i] && img.px[i] == c) {
-        in[i] = 1;
-        q.push({p[0], p[1]});
-      }
-    }
-  }
-  return in;
-}
-
 // Every test of the fill runs once for each instruction set it is built for; the ones this
 // processor lacks are skipped.
 class FloodFillIn : public ::testing::TestWithParam<raster::Simd> {
@@ -185,14 +163,16 @@ TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
                 y = clip.Top + int(rng() % clip.Height());
       const Image before = img;
       const std::uint32_t target = img.At(x, y);
-      const auto in = Region(img, x, y, clip);
+      const regions::Labels labels(img.px.data(), kW, kH, target, clip);
+      const int region = labels.At(x, y);
       const TRect changed = Fill(img, clip, x, y, target, 0x123456);
       TRect expect{};
       for (int py = 0; py < kH; ++py) {
         for (int px = 0; px < kW; ++px) {
           const std::size_t i = std::size_t(py) * kW + px;
-          ASSERT_EQ(img.px[i], in[i] ? 0x123456u : before.px[i]) << px << "," << py;
-          if (in[i]) expect = Union(expect, {px, py, px + 1, py + 1});
+          const bool in = labels[i] == region;
+          ASSERT_EQ(img.px[i], in ? 0x123456u : before.px[i]) << px << "," << py;
+          if (in) expect = Union(expect, {px, py, px + 1, py + 1});
         }
       }
       EXPECT_EQ(changed, expect);
@@ -248,9 +228,11 @@ TEST_P(FloodFillIn, Cases) {
       x0 += 2, y0 += 2, x1 -= 2, y1 -= 2;
       if (x0 < x1) img.At(x0 - 1, y0) = 0xFFFFFF;
     }
-    auto in = Region(img, 0, 0, {0, 0, 64, 64});
+    const regions::Labels labels(img.px.data(), 64, 64, 0xFFFFFF);
     Fill(img, {0, 0, 64, 64}, 0, 0, 0xFFFFFF, 0xFF);
-    for (std::size_t i = 0; i < img.px.size(); ++i) ASSERT_EQ(img.px[i] == 0xFF, in[i] == 1) << i;
+    for (std::size_t i = 0; i < img.px.size(); ++i) {
+      ASSERT_EQ(img.px[i] == 0xFF, labels[i] == labels.At(0, 0)) << i;
+    }
   }
 }
 
