@@ -1,0 +1,29 @@
+"""A small driver for tests and measurements of programs in real windows.
+
+Run with Debian's Python (/usr/bin/python3, packages python3-xlib and python3-pil):
+
+    from driver import XServer, Checks, image
+
+    checks = Checks()
+    with XServer(1280, 1024, depth=24) as x:          # a private Xvfb (-displayfd)
+        app = x.start(["build/paint-kettle"])          # the program, on that display
+        win = app.window("Paint Kettle", timeout=10)   # its mapped window, by title
+        win.drag([(150, 150), (400, 150)])             # window coordinates, left button held
+        win.click(44, 135); win.key("Escape")          # pointer and keys through XTest
+        shot = win.grab()                              # the window's pixels (PIL image, RGB)
+        checks.check(not image.wrong_pixels(shot, (90, 32, 789, 531), 0xFFFFFF), "area white")
+        x.wait_for(lambda: win.pixel(400, 150) == 0x000080, timeout=5)
+        app.wait(timeout=5)                            # the exit status
+    checks.finish()                                    # prints "N passed, N failed"
+
+Colours are 0xRRGGBB integers; rectangles are (x0, y0, x1, y1) with both corners inside.
+`image` holds the checks on pictures (region colours, comparisons, 4-connected labelling, a
+kettle's result predicted); they need no X server, so tests that get their screenshots another
+way (a compositor, a browser) use them as they are.
+"""
+
+from .checks import Checks, Fatal
+from .xserver import App, Window, XServer, run
+from . import image
+
+__all__ = ["App", "Checks", "Fatal", "Window", "XServer", "image", "run"]

@@ -1,0 +1,300 @@
+#!/usr/bin/python3
+"""Paint Kettle in a real X window: the built program is started on a private X server, driven
+with the pointer and the keyboard like a child would, and every result is read back from the
+screen.
+
+    /usr/bin/python3 tests/real_window.py PATH-TO-paint-kettle
+
+Needs Xvfb and Debian's python3-xlib and python3-pil. The screenshots go to real_window/ in the
+current directory when that is a build tree (ctest runs the test there), otherwise to a new
+temporary directory; the last lines printed say where.
+"""
+
+import glob
+import os
+import re
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Checks, Fatal, XServer, image, run  # noqa: E402
+from driver.image import hexc  # noqa: E402
+
+BG = 0xD5D2D0      # the window's background
+NAVY = 0x000080    # the starting colour
+WHITE = 0xFFFFFF
+BLACK = 0x000000
+AREA = (90, 32, 789, 531)      # the drawing area
+SWATCH = (13, 543, 74, 588)    # inside the swatch's bevel
+WIDTHS = (9, 242, 78, 331)     # the three width buttons
+SCREEN = (1280, 1024)
+# Thumbnails: the name of the page each puts down and its left edge.
+THUMBS = [("clear", 88), ("page1", 168), ("page2", 248), ("page4", 408), ("page5", 488),
+          ("page3", 328)]
+
+
+def command_line(checks, prog, work):
+    """The command line and the missing display, before any X server exists."""
+    r = run([prog, "--help"])
+    checks.check(r.returncode == 0 and re.search(r"^Usage: paint-kettle", r.stdout, re.M)
+                 and not r.stderr, "--help exits 0 and prints the usage",
+                 [f"status {r.returncode}, output: {r.stdout[:80]!r} {r.stderr[:80]!r}"])
+    r = run([prog, "--version"])
+    out = r.stdout.strip()
+    checks.check(r.returncode == 0 and re.fullmatch(r"paint-kettle [0-9][^ ]*", out),
+                 f"--version exits 0 and prints '{out}'", [f"status {r.returncode}"])
+    r = run([prog, "--frobnicate"])
+    err = r.stderr.splitlines()[0] if r.stderr else ""
+    checks.check(r.returncode == 2 and not r.stdout and "--frobnicate" in r.stderr,
+                 f"an unknown argument exits 2 and names it: {err}",
+                 [f"status {r.returncode}, stdout {r.stdout!r}, stderr {r.stderr!r}"])
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    r = run([prog], env=env)
+    lines = r.stderr.splitlines()
+    checks.check(r.returncode == 1 and not r.stdout and len(lines) == 1,
+                 f"without a display it exits 1 with one line: {r.stderr.strip()}",
+                 [f"status {r.returncode}, {len(lines)} lines on stderr:"] + lines)
+
+
+def window_tests(checks, x, prog, shots):
+    kept = {}
+
+    def keep(name):
+        """A fresh picture of the window, kept as NAME.png among the screenshots."""
+        kept[name] = win.grab()
+        kept[name].save(os.path.join(shots, name + ".png"))
+        return kept[name]
+
+    def await_(condition, seconds=5):
+        return x.wait_for(condition, timeout=seconds)
+
+    app = x.start([prog], name="paint-kettle")
+    win = app.window("Paint Kettle", timeout=10)
+    if win is None:
+        checks.fatal("no visible window named 'Paint Kettle' within 10 s")
+    checks.ok("the window 'Paint Kettle' is on the screen")
+    checks.check((win.width, win.height) == (800, 600), "the window is 800 x 600",
+                 [f"it is {win.width} x {win.height}"])
+    cx, cy = (SCREEN[0] - 800) // 2, (SCREEN[1] - 600) // 2
+    checks.check((win.x, win.y) == (cx, cy), f"the window is centred at ({win.x}, {win.y})",
+                 [f"not centred at ({cx}, {cy})"])
+
+    # The first frame: the whole layout, the white area and the navy swatch.
+    def start_why():
+        s = keep("start")
+        return (image.wrong_pixels(s, AREA, WHITE) + image.wrong_pixels(s, SWATCH, NAVY)
+                + image.all_colour(s, WIDTHS, BG) + image.wrong_pixels(s, (80, 30, 87, 531), BG)
+                + image.all_colour(s, (9, 334, 78, 533), BG)
+                + image.all_colour(s, (9, 30, 78, 239), BG))
+    why = [] if await_(lambda: not start_why()) else start_why()
+    checks.check(not why, "the first frame shows the layout: white area, navy swatch, tools, "
+                 "widths and palette", why)
+
+    # ---- The pencil ----
+    win.drag([(150, 150), (200, 150), (250, 150), (300, 150), (350, 150), (400, 150)])
+    if await_(lambda: win.pixel(400, 150) == NAVY):
+        s = keep("pencil")
+        why = (image.wrong_pixels(s, (150, 148, 400, 152), NAVY)
+               + image.wrong_pixels(s, (150, 147, 400, 147), WHITE)
+               + image.wrong_pixels(s, (150, 153, 400, 153), WHITE)
+               + image.wrong_pixels(s, (90, 32, 140, 531), WHITE)
+               + image.wrong_pixels(s, (410, 32, 789, 531), WHITE)
+               + image.wrong_pixels(s, (90, 32, 789, 140), WHITE)
+               + image.wrong_pixels(s, (90, 160, 789, 531), WHITE))
+        checks.check(not why, "a pencil stroke from (150,150) to (400,150) is navy and 5 pixels "
+                     "thick, white around it", why)
+    else:
+        keep("pencil")
+        checks.fail(f"the pencil stroke's end (400,150) did not turn navy: it is "
+                    f"{hexc(win.pixel(400, 150))}")
+
+    # ---- The eraser: a 50-pixel white band across the stroke ----
+    win.click(44, 135)
+    win.drag([(275, 110), (275, 150), (275, 190)])
+    if await_(lambda: win.pixel(275, 150) == WHITE):
+        s = keep("eraser")
+        why = (image.wrong_pixels(s, WIDTHS, BG)
+               + image.wrong_pixels(s, (252, 148, 298, 152), WHITE)
+               + image.wrong_pixels(s, (150, 148, 245, 152), NAVY)
+               + image.wrong_pixels(s, (305, 148, 400, 152), NAVY))
+        checks.check(not why, "the eraser hides the width buttons and rubs a 50-pixel band out "
+                     "of the stroke", why)
+    else:
+        keep("eraser")
+        checks.fail(f"the eraser stroke did not rub out (275,150): it is "
+                    f"{hexc(win.pixel(275, 150))}")
+
+    # ---- The kettle and the colouring pages ----
+    win.click(44, 205)
+    checks.check(await_(lambda: not image.wrong_pixels(keep("kettle"), WIDTHS, BG)),
+                 "choosing the kettle keeps the width buttons hidden",
+                 ["with the kettle the width buttons show"])
+
+    def page_why(left, name):
+        """The page on the area, reduced to a tenth by averaging 10 x 10 blocks, is the
+        thumbnail at x `left` (the thumbnails are grey)."""
+        s = keep(name)
+        blocks = image.block_luma(s, AREA, 10)
+        thumb = s.crop((left + 2, 541, left + 72, 591)).tobytes()
+        bad, first = 0, ""
+        for ty, row in enumerate(blocks):
+            for tx, g in enumerate(row):
+                t = thumb[(ty * 70 + tx) * 3]
+                if abs(g - t) > 1:
+                    bad += 1
+                    first = first or f"block {tx},{ty}: page {g}, thumbnail {t}"
+        return [f"{bad} of 3500 blocks differ, first {first}"] if bad else []
+
+    def put_page(left, name):
+        win.click(left + 37, 566)
+        return [] if await_(lambda: not page_why(left, name)) else page_why(left, name)
+
+    # The ladybird comes last and stays for the kettle.
+    for name, left in THUMBS:
+        what = "clear" if name == "clear" else "page " + name[4:]
+        why = put_page(left, name)
+        checks.check(not why, f"the {what} thumbnail (x {left}) puts down what it shows", why)
+
+    def pick(px, py):
+        """Picks the palette colour at palette point (px, py); waits for the swatch to show it."""
+        at = (9 + px, 334 + py)
+        colour = win.pixel(*at)
+        win.click(*at)
+        ok = await_(lambda: not image.wrong_pixels(keep("swatch"), SWATCH, colour))
+        return ok, colour
+
+    ok, green = pick(34, 66)
+    checks.check(ok, f"a click on the palette's green row (34,66) makes the swatch {hexc(green)}",
+                 [f"the swatch is {hexc(win.pixel(44, 566))}"])
+
+    def find_area(s):
+        """The largest white 4-connected part of the area that keeps off its edges and has 1000
+        to 80000 pixels, with a point of it on a 10-pixel grid: (x, y, size) or None."""
+        grid = [(gx, gy) for gy in range(42, 532, 10) for gx in range(100, 790, 10)]
+        best = None
+        for gx, gy, r in image.label(s, AREA, WHITE, seeds=grid):
+            if not r.touches_edge and 1000 <= r.size <= 80000 and (not best or r.size > best[2]):
+                best = (gx, gy, r.size)
+        return best
+
+    # The ladybird page, or when it has no closed area (a page not drawn yet comes out white),
+    # the first other page that has one.
+    found = find_area(keep("page"))
+    fill_page = 3
+    for name, left in THUMBS[1:5]:
+        if found:
+            break
+        checks.note(f"page {fill_page} has no closed area to fill; trying {name}")
+        fill_page = int(name[4:])
+        put_page(left, "page")
+        found = find_area(kept["page"])
+    blue = NAVY
+    if not found:
+        checks.fail("no colouring page has a closed area to fill")
+    else:
+        fx, fy, fsize = found
+        page = kept["page"]
+        win.click(fx, fy)
+        why = lambda: image.fill_result(page, keep("fill"), AREA, fx, fy, green)  # noqa: E731
+        ok = await_(lambda: not why())
+        checks.check(ok, f"the kettle at ({fx},{fy}) fills that part of page {fill_page} "
+                     f"({fsize} pixels) with {hexc(green)}; the outlines stay black",
+                     [] if ok else why())
+
+        # A click on an outline pours nothing. The colour picked next shows that the click was
+        # handled before the screenshot is checked.
+        fill = kept["fill"]
+        ox, oy = next((px, py) for py in range(33, 531) for px in range(91, 789)
+                      if image.colour_at(fill, px, py) == BLACK)
+        win.click(ox, oy)
+        ok, blue = pick(34, 133)
+        if ok:
+            why = image.changed(keep("outline"), fill, AREA)
+            checks.check(not why, f"the kettle on a black outline at ({ox},{oy}) fills nothing; "
+                         f"the swatch takes {hexc(blue)} (blue row)", why)
+        else:
+            checks.fail(f"the swatch did not take the blue palette colour {hexc(blue)}: it is "
+                        f"{hexc(win.pixel(44, 566))}")
+
+    # ---- The pencil again, thick, in the new colour ----
+    win.click(44, 65)
+    win.click(44, 316)
+    await_(lambda: image.all_colour(keep("before_thick"), WIDTHS, BG) == [])
+    before = kept["before_thick"]
+    win.drag([(120, 500), (300, 500), (500, 500), (700, 500)])
+    if await_(lambda: win.pixel(700, 500) == blue):
+        s = keep("thick")
+        why = (image.all_colour(s, WIDTHS, BG)
+               + image.wrong_pixels(s, (120, 496, 700, 504), blue)
+               + image.changed(s, before, (90, 32, 789, 490))
+               + image.changed(s, before, (90, 510, 789, 531))
+               + image.changed(s, before, (90, 32, 110, 531))
+               + image.changed(s, before, (710, 32, 789, 531)))
+        checks.check(not why, f"the pencil with the thick width draws a 10-pixel stroke in "
+                     f"{hexc(blue)} over the page", why)
+    else:
+        keep("thick")
+        checks.fail(f"the thick pencil stroke's end (700,500) is {hexc(win.pixel(700, 500))}, "
+                    f"not {hexc(blue)}")
+
+    # ---- Escape ends the program ----
+    win.key("Escape")
+    status = app.wait(5)
+    if status is None:
+        checks.fail("Escape did not end the program within 5 s")
+    else:
+        checks.check(status == 0, "Escape ends the program with status 0",
+                     [f"after Escape the program ended with status {status}"])
+    err = app.stderr()
+    if err:
+        checks.note("the program wrote to stderr:")
+        for line in err.splitlines():
+            checks.say("      " + line)
+
+
+def main():
+    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
+        return 2
+    prog = os.path.abspath(sys.argv[1])
+    checks = Checks()
+    work = tempfile.mkdtemp(prefix="pk-real-window.")
+    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
+        shots = os.path.abspath("real_window")
+        os.makedirs(shots, exist_ok=True)
+        for old in glob.glob(os.path.join(shots, "*.png")):
+            os.remove(old)
+    else:
+        shots = os.path.join(work, "shots")
+        os.makedirs(shots)
+    try:
+        command_line(checks, prog, work)
+        if not shutil.which("Xvfb"):
+            checks.fatal("Xvfb is missing (Debian package: xvfb)")
+        try:
+            x = XServer(*SCREEN, workdir=work)
+            x.start_server()
+        except RuntimeError as e:
+            checks.fatal(str(e))
+        with x:
+            checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
+            window_tests(checks, x, prog, shots)
+    except Fatal:
+        pass
+    finally:
+        # The screenshots stay; the rest of the work files go.
+        if not shots.startswith(work):
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            for f in glob.glob(os.path.join(work, "*")):
+                if os.path.isfile(f):
+                    os.remove(f)
+    checks.say(f"screenshots: {shots}")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
