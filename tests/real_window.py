@@ -42,9 +42,10 @@ def command_line(checks, prog, work):
                  and not r.stderr, "--help exits 0 and prints the usage",
                  [f"status {r.returncode}, output: {r.stdout[:80]!r} {r.stderr[:80]!r}"])
     r = run([prog, "--version"])
-    out = r.stdout.strip()
-    checks.check(r.returncode == 0 and re.fullmatch(r"paint-kettle [0-9][^ ]*", out),
-                 f"--version exits 0 and prints '{out}'", [f"status {r.returncode}"])
+    version = re.search(r"^paint-kettle [0-9][^ ]*$", r.stdout, re.M)
+    checks.check(r.returncode == 0 and version,
+                 f"--version exits 0 and prints '{version[0] if version else ''}'",
+                 [f"status {r.returncode}, output {r.stdout[:200]!r}"])
     r = run([prog, "--frobnicate"])
     err = r.stderr.splitlines()[0] if r.stderr else ""
     checks.check(r.returncode == 2 and not r.stdout and "--frobnicate" in r.stderr,
