@@ -1,5 +1,6 @@
-// The colour palette: its telling colours, its ends (never pure black or white), its structure
-// (dimmed hue on the left, pure hue in column 34, washed hue on the right) and its smoothness.
+// The colour palette: its telling colours exactly, its ends (never pure black or white), its
+// structure (dimmed hue on the left, pure hue in column 34, washed hue on the right), its
+// smoothness, and how little it is bent from its plain rule to meet the telling colours.
 #include "assets/palette.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ios>
 #include <vector>
 
 namespace {
@@ -21,12 +23,17 @@ class PaletteTest : public ::testing::Test {
     // Pure white beforehand: a pixel the palette forgets shows up as white.
     pixels_.assign(kW * kH, 0x00FFFFFFu);
     pk::MakePalette(pixels_.data());
+    plain_.assign(kW * kH, 0x00FFFFFFu);
+    pk::MakePlainPalette(plain_.data());
   }
   std::uint32_t At(int x, int y) const { return pixels_[y * kW + x]; }
   // Channel c (0 red, 1 green, 2 blue) of the pixel at (x, y).
   int Channel(int x, int y, int c) const { return (At(x, y) >> (8 * c)) & 0xFF; }
+  // The same channel of the plain rule.
+  int Plain(int x, int y, int c) const { return (plain_[y * kW + x] >> (8 * c)) & 0xFF; }
 
   std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> plain_;
 };
 
 TEST_F(PaletteTest, MatchesTheTellingColours) {
@@ -79,13 +86,12 @@ TEST_F(PaletteTest, MatchesTheTellingColours) {
   for (const Row& row : kRows) {
     for (int i = 0; i < 10; ++i) {
       const int x = kCols[i];
-      const std::uint32_t want = row.rgb[i];
-      const int want_rgb[3] = {int(want >> 16) & 0xFF, int(want >> 8) & 0xFF, int(want) & 0xFF};
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_LE(std::abs(Channel(x, row.y, c) - want_rgb[c]), 3)
-            << "row " << row.y << " column " << x << " channel "
-            << "RGB"[c] << ": got " << Channel(x, row.y, c) << ", want " << want_rgb[c];
-      }
+      const std::uint32_t got = std::uint32_t(Channel(x, row.y, 0)) << 16 |
+                                std::uint32_t(Channel(x, row.y, 1)) << 8 |
+                                std::uint32_t(Channel(x, row.y, 2));
+      EXPECT_EQ(got, row.rgb[i]) << std::hex << std::uppercase << "row " << std::dec << row.y
+                                 << " column " << x << ": got #" << std::hex << got << ", want #"
+                                 << row.rgb[i];
     }
   }
 }
@@ -148,6 +154,33 @@ TEST_F(PaletteTest, NeighboursDifferByLittleAndRowsOnlyBrighten) {
       }
     }
   }
+}
+
+// Bent through the telling colours, the palette stays the rule: every channel within a level of
+// it, every step between neighbours within two levels of the rule's step in the same place, and no
+// step along the rows or down the columns steeper than the rule's steepest there.
+TEST_F(PaletteTest, StaysWithinALevelOfThePlainRule) {
+  int steepest[2] = {0, 0}, plain_steepest[2] = {0, 0};
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const int v = Channel(x, y, c), p = Plain(x, y, c);
+        EXPECT_LE(std::abs(v - p), 1) << "at " << x << "," << y << " channel " << c;
+        const std::pair<int, int> next[2] = {{x + 1, y}, {x, y + 1}};
+        for (int d = 0; d < 2; ++d) {
+          const auto [nx, ny] = next[d];
+          if (nx >= kW || ny >= kH) continue;
+          const int step = Channel(nx, ny, c) - v, plain_step = Plain(nx, ny, c) - p;
+          EXPECT_LE(std::abs(step - plain_step), 2)
+              << "from " << x << "," << y << " to " << nx << "," << ny << " channel " << c;
+          steepest[d] = std::max(steepest[d], std::abs(step));
+          plain_steepest[d] = std::max(plain_steepest[d], std::abs(plain_step));
+        }
+      }
+    }
+  }
+  EXPECT_LE(steepest[0], plain_steepest[0]);
+  EXPECT_LE(steepest[1], plain_steepest[1]);
 }
 
 }  // namespace
