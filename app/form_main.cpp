@@ -129,7 +129,10 @@ TFormMain::TFormMain() {
   OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
     FormKeyDown(sender, key, shift);
   };
-  FormMain = this;
+}
+
+TFormMain::~TFormMain() {
+  if (FormMain == this) FormMain = nullptr;
 }
 
 void TFormMain::FormCreate(TObject*) {
@@ -151,7 +154,7 @@ void TFormMain::FormPaint(TObject*) {
 }
 
 void TFormMain::drawborder() {
-  TCanvas* canvas = FormMain->Canvas();
+  TCanvas* canvas = Canvas();
   canvas->Pen->Color = clBlack;
   canvas->Pen->Width = 2;
   canvas->MoveTo(0, 1);
@@ -162,5 +165,5 @@ void TFormMain::drawborder() {
 }
 
 void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_ESCAPE) FormMain->Close();
+  if (Key == VK_ESCAPE) Close();
 }

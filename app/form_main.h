@@ -7,6 +7,7 @@
 class TFormMain : public TForm, public TPainting {
  public:
   TFormMain();
+  ~TFormMain() override;
 
   // The controls of the layout that the painting does not touch (paint/painting.h has the
   // others).
@@ -34,4 +35,5 @@ class TFormMain : public TForm, public TPainting {
   void drawborder();
 };
 
+// The main window, set by the application when it makes it; null once that window is gone.
 extern TFormMain* FormMain;

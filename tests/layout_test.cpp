@@ -213,4 +213,25 @@ TEST_F(Layout, EscapeWithAnyModifierCloses) {
   }
 }
 
+// Each window draws its border on itself and closes itself, whatever other windows were made or
+// destroyed; the global main window is cleared when its window goes.
+TEST_F(Layout, ASecondWindowLeavesTheFirstWhole) {
+  FormMain = form.get();
+  {
+    TFormMain second;
+    second.OnCreate(&second);
+    second.KeyDown(VK_ESCAPE, 0);
+    EXPECT_TRUE(second.Closed());
+    EXPECT_EQ(FormMain, form.get());
+  }
+  form->Invalidate();
+  form->Update();
+  EXPECT_EQ(Failing(*this, {0, 0, 800, 2}, [](int, int, TColor p) { return p == clBlack; }), 0);
+  EXPECT_FALSE(form->Closed());
+  form->KeyDown(VK_ESCAPE, 0);
+  EXPECT_TRUE(form->Closed());
+  form.reset();
+  EXPECT_EQ(FormMain, nullptr);
+}
+
 }  // namespace
