@@ -12,6 +12,9 @@
 
 namespace pk {
 
+namespace {
+
+// A tile of the given size and background with its raised 2-pixel frame.
 void MakeTile(TBitmap& b, int width, int height, TColor background) {
   b.SetSize(width, height);
   std::uint32_t* p = b.Pixels();
@@ -27,6 +30,7 @@ void MakeTile(TBitmap& b, int width, int height, TColor background) {
   }
 }
 
+// The 1/10 greyscale reduction of a page: each 10 x 10 block averaged.
 void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
   const int w = page.Width() / 10, h = page.Height() / 10;
   thumb.SetSize(w, h);
@@ -47,6 +51,8 @@ void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
     }
   }
 }
+
+}  // namespace
 
 bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
   // The pictures are built into the program, so their zlib checksums need no second check.
@@ -167,7 +173,6 @@ void BuildPictures(PictureSet& set) {
   at(Pic::Blank).SetSize(70, 50, clWhite);
   LoadOpaque("title", at(Pic::Title), 786, 22, 0xB9D3BB);
   LoadOpaque("info", at(Pic::Info), 224, 54, 0xDDDFE3);
-  if (!Load("logo_16", at(Pic::Icon16))) at(Pic::Icon16).SetSize(16, 16, 0);
   if (!Load("logo_32", at(Pic::Icon32))) at(Pic::Icon32).SetSize(32, 32, 0);
 }
 

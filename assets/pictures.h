@@ -36,8 +36,7 @@ enum class Pic {
   Blank,   // 70 x 50 white
   Title,   // 786 x 22
   Info,    // 224 x 54
-  Icon16,
-  Icon32,  // program icon, alpha in the top byte
+  Icon32,  // 32 x 32 program icon, alpha in the top byte
   Count
 };
 
@@ -53,10 +52,6 @@ void BuildPictures(PictureSet& set);
 inline constexpr TColor kTileUp = 0xE6E6E6;    // #E6E6E6
 inline constexpr TColor kTileDown = 0xC29E66;  // #669EC2
 
-// A tile of the given size and background with its raised 2-pixel frame.
-void MakeTile(TBitmap& b, int width, int height, TColor background);
-// The 1/10 greyscale reduction of a page: each 10 x 10 block averaged.
-void MakeThumbnail(TBitmap& thumb, const TBitmap& page);
 // Decodes a PNG held in memory into b, alpha kept in the top byte; false if it is not one.
 bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b);
 

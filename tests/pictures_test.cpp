@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "assets/embedded.h"
@@ -33,8 +34,7 @@ TEST(Pictures, EveryPictureHasItsSize) {
       {Pic::Bug, 700, 500},      {Pic::Bird, 700, 500},   {Pic::Snail, 700, 500},
       {Pic::Thumb1, 70, 50},     {Pic::Thumb2, 70, 50},   {Pic::Thumb3, 70, 50},
       {Pic::Thumb4, 70, 50},     {Pic::Thumb5, 70, 50},   {Pic::Blank, 70, 50},
-      {Pic::Title, 786, 22},     {Pic::Info, 224, 54},    {Pic::Icon16, 16, 16},
-      {Pic::Icon32, 32, 32},
+      {Pic::Title, 786, 22},     {Pic::Info, 224, 54},    {Pic::Icon32, 32, 32},
   };
   ASSERT_EQ(std::size(sizes), std::size_t(Pic::Count));
   for (const Size& s : sizes) {
@@ -43,19 +43,23 @@ TEST(Pictures, EveryPictureHasItsSize) {
   }
 }
 
+// The embedded PNG file of that name decoded into b; false when it is missing or broken.
+bool Embedded(std::string_view name, TBitmap& b) {
+  for (std::size_t i = 0; i < pk::kEmbeddedFileCount; ++i) {
+    if (std::string_view(pk::kEmbeddedFiles[i].name) == name) {
+      return pk::DecodePng(pk::kEmbeddedFiles[i].data, pk::kEmbeddedFiles[i].size, b);
+    }
+  }
+  return false;
+}
+
 TEST(Pictures, EveryDrawingIsBuiltIn) {
   const char* names[] = {"page_drakon", "page_mash",   "page_bug",    "page_bird",
                          "page_snail",  "icon_pencil", "icon_eraser", "icon_kettle",
                          "title",       "info",        "logo_16",     "logo_32"};
   for (const char* name : names) {
-    bool found = false;
-    for (std::size_t i = 0; i < pk::kEmbeddedFileCount; ++i) {
-      if (std::string_view(pk::kEmbeddedFiles[i].name) == name) {
-        TBitmap b;
-        found = pk::DecodePng(pk::kEmbeddedFiles[i].data, pk::kEmbeddedFiles[i].size, b);
-      }
-    }
-    EXPECT_TRUE(found) << name;
+    TBitmap b;
+    EXPECT_TRUE(Embedded(name, b)) << name;
   }
 }
 
@@ -163,9 +167,17 @@ TEST(Pictures, ColouringPages) {
       std::all_of(blank.Pixels(), blank.Pixels() + 3500, [](TColor c) { return c == clWhite; }));
 }
 
+// The window's icon and the two files installed for the desktop.
 TEST(Pictures, ProgramIconHasTransparentCornersAndFewColours) {
-  for (Pic p : {Pic::Icon16, Pic::Icon32}) {
-    const TBitmap& b = pk::Picture(p);
+  TBitmap small, large;
+  ASSERT_TRUE(Embedded("logo_16", small));
+  ASSERT_TRUE(Embedded("logo_32", large));
+  EXPECT_EQ(small.Width(), 16);
+  EXPECT_EQ(small.Height(), 16);
+  EXPECT_TRUE(
+      std::equal(large.Pixels(), large.Pixels() + 32 * 32, pk::Picture(Pic::Icon32).Pixels()));
+  for (const TBitmap* icon : {&small, &large}) {
+    const TBitmap& b = *icon;
     std::vector<TColor> colours;
     int opaque = 0;
     for (int i = 0; i < b.Width() * b.Height(); ++i) {
