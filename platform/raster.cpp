@@ -16,6 +16,9 @@
 
 namespace raster {
 
+namespace {
+
+// Sets n pixels from p on to c.
 void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c) {
   if (n <= 0) return;
   if (n < 4) {
@@ -40,6 +43,8 @@ void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c) {
   std::fill(p, p + n, c);
 #endif
 }
+
+}  // namespace
 
 TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c) {
   r = Intersect(Intersect(r, clip), s.Bounds());

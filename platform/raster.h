@@ -21,9 +21,6 @@ struct Surface {
   TRect Bounds() const { return {0, 0, width, height}; }
 };
 
-// Sets n pixels from p on to c.
-void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c);
-
 // Fills r, clipped to clip and to the surface. Returns the rectangle changed.
 TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c);
 
