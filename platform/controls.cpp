@@ -133,7 +133,10 @@ void TPanel::PaintTo(const raster::Surface& frame, const TRect& clip) {
 // ---- TPaintBox ----
 
 TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {
-  image_.OnChange = [this](const TRect& r) { Invalidate(r); };
+  image_.OnChange = [this](const TRect& r) {
+    Invalidate(r);
+    if (OnChange) OnChange(r);
+  };
 }
 
 void TPaintBox::Resized() {

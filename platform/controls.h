@@ -110,6 +110,9 @@ class TPaintBox : public TControl {
   explicit TPaintBox(TWinControl* parent);
   TCanvas* Canvas() { return image_.Canvas; }
   const TBitmap& Image() const { return image_; }
+  TBitmap& Image() { return image_; }
+  // Told of every change of the picture, after it is drawn.
+  std::function<void(const TRect&)> OnChange;
   void PaintTo(const raster::Surface& frame, const TRect& clip) override;
 
  protected:

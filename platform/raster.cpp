@@ -613,3 +613,130 @@ TRect FloodFill(const Surface& s, const TRect& clip, int x, int y, TColor target
 }
 
 }  // namespace raster
+
+// ---- Saved pixels ----
+
+namespace raster {
+
+namespace {
+
+constexpr std::uint32_t kRun = 0x80000000u;  // a token's top bit: a run of one colour
+
+void PutLiteral(const std::uint32_t* p, std::ptrdiff_t n, std::vector<std::uint32_t>& out) {
+  if (n <= 0) return;
+  out.push_back(std::uint32_t(n));
+  out.insert(out.end(), p, p + n);
+}
+
+// The first pixel where a and b differ, or n.
+std::ptrdiff_t FirstDifference(const std::uint32_t* a, const std::uint32_t* b, std::ptrdiff_t n) {
+  constexpr std::ptrdiff_t kBlock = 16;
+  std::ptrdiff_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a + i, b + i, kBlock * sizeof *a) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// One past the last pixel where a and b differ, or 0.
+std::ptrdiff_t LastDifference(const std::uint32_t* a, const std::uint32_t* b, std::ptrdiff_t n) {
+  constexpr std::ptrdiff_t kBlock = 16;
+  std::ptrdiff_t i = n;
+  while (i >= kBlock && std::memcmp(a + i - kBlock, b + i - kBlock, kBlock * sizeof *a) == 0) {
+    i -= kBlock;
+  }
+  while (i > 0 && a[i - 1] == b[i - 1]) --i;
+  return i;
+}
+
+}  // namespace
+
+void PackPixels(const std::uint32_t* p, std::ptrdiff_t n, std::vector<std::uint32_t>& out) {
+  std::ptrdiff_t literal = 0;  // where the pixels not yet written start
+  for (std::ptrdiff_t i = 0; i < n;) {
+    std::ptrdiff_t j = i + 1;
+    while (j < n && p[j] == p[i]) ++j;
+    // A run of three or more is shorter as a count and a colour.
+    if (j - i >= 3) {
+      PutLiteral(p + literal, i - literal, out);
+      out.push_back(kRun | std::uint32_t(j - i));
+      out.push_back(p[i]);
+      literal = j;
+    }
+    i = j;
+  }
+  PutLiteral(p + literal, n - literal, out);
+}
+
+const std::uint32_t* UnpackPixels(const std::uint32_t* in, const std::uint32_t* end,
+                                  std::uint32_t* p, std::ptrdiff_t n) {
+  while (n > 0) {
+    if (in >= end) return nullptr;
+    const std::uint32_t token = *in++;
+    const std::ptrdiff_t count = token & ~kRun;
+    if (count == 0 || count > n) return nullptr;
+    if (token & kRun) {
+      if (in >= end) return nullptr;
+      if (p) FillPixels(p, count, *in);
+      ++in;
+    } else {
+      if (end - in < count) return nullptr;
+      if (p) std::memcpy(p, in, std::size_t(count) * sizeof *p);
+      in += count;
+    }
+    if (p) p += count;
+    n -= count;
+  }
+  return in;
+}
+
+TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
+                  std::vector<std::uint32_t>& out) {
+  r = Intersect(Intersect(r, before.Bounds()), now.Bounds());
+  TRect covered;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const std::uint32_t* a = before.Row(y) + r.Left;
+    const std::uint32_t* b = now.Row(y) + r.Left;
+    const std::ptrdiff_t first = FirstDifference(a, b, r.Width());
+    if (first == r.Width()) continue;
+    const std::ptrdiff_t last = LastDifference(a, b, r.Width());
+    const int x0 = r.Left + int(first);
+    const int n = int(last - first);
+    out.push_back(std::uint32_t(y));
+    out.push_back(std::uint32_t(x0));
+    out.push_back(std::uint32_t(n));
+    PackPixels(a + first, n, out);
+    covered = Union(covered, {x0, y, x0 + n, y + 1});
+  }
+  return covered;
+}
+
+bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved) {
+  const std::uint32_t* const begin = saved.data();
+  const std::uint32_t* const end = begin + saved.size();
+  // Check every span first: nothing changes unless all of them fit.
+  for (const std::uint32_t* in = begin; in != end;) {
+    if (end - in < 3) return false;
+    const std::uint32_t y = in[0], x0 = in[1], n = in[2];
+    if (y >= std::uint32_t(s.height) || x0 > std::uint32_t(s.width) ||
+        n > std::uint32_t(s.width) - x0) {
+      return false;
+    }
+    in = UnpackPixels(in + 3, end, nullptr, n);
+    if (!in) return false;
+  }
+  std::vector<std::uint32_t> swapped;
+  swapped.reserve(saved.size());
+  std::vector<std::uint32_t> row(std::size_t(std::max(s.width, 0)));
+  for (const std::uint32_t* in = begin; in != end;) {
+    const std::uint32_t y = in[0], x0 = in[1], n = in[2];
+    std::uint32_t* p = s.Row(int(y)) + x0;
+    in = UnpackPixels(in + 3, end, row.data(), n);
+    swapped.insert(swapped.end(), {y, x0, n});
+    PackPixels(p, n, swapped);
+    std::memcpy(p, row.data(), std::size_t(n) * sizeof *p);
+  }
+  saved.swap(swapped);
+  return true;
+}
+
+}  // namespace raster

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -47,5 +48,27 @@ enum class Simd { Base, Avx512 };
 bool Supported(Simd set);
 TRect FloodFill(Simd set, const Surface& s, const TRect& clip, int x, int y, TColor target,
                 TColor c);
+
+// Saved pixels, for undo: the spans of a rectangle where a picture changed, each as its row, its
+// first pixel, its length and its pixels packed. Packing writes runs of one colour as a count and
+// the colour, and everything else as it is, so a span costs at most one word more than its pixels.
+
+// Appends the n pixels from p to out, packed.
+void PackPixels(const std::uint32_t* p, std::ptrdiff_t n, std::vector<std::uint32_t>& out);
+// Unpacks n pixels written by PackPixels from in into p; returns the word after them, or nullptr
+// when in (which ends at end) does not hold n packed pixels.
+const std::uint32_t* UnpackPixels(const std::uint32_t* in, const std::uint32_t* end,
+                                  std::uint32_t* p, std::ptrdiff_t n);
+
+// Appends to out, for every row of r (clipped to both surfaces, which must be the same size)
+// where `now` differs from `before`, the span from its first to its last differing pixel, with
+// the pixels of `before` there. Returns the rectangle those spans cover (empty if none differ).
+TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
+                  std::vector<std::uint32_t>& out);
+
+// Puts the spans saved in `saved` back into s and replaces them in `saved` by the pixels they
+// covered, so that a second call undoes the first. Returns false, changing nothing, when `saved`
+// does not fit s.
+bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved);
 
 }  // namespace raster

@@ -1,0 +1,59 @@
+// Undo and redo of a picture: each step keeps only the spans of the rows it changed, packed, so a
+// stroke or a fill costs a few kilobytes, not a copy of the picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/graphics.h"
+
+class THistory {
+ public:
+  // The steps together keep at most about `budget` bytes; the oldest go first. The last step is
+  // kept whatever its size.
+  explicit THistory(TBitmap& picture, std::size_t budget = kDefaultBudget);
+  THistory(const THistory&) = delete;
+  THistory& operator=(const THistory&) = delete;
+
+  static constexpr std::size_t kDefaultBudget = 16u << 20;
+
+  // Notes that the rectangle r of the picture has changed. Cheap: called on every move of a
+  // stroke.
+  void Track(const TRect& r);
+  // Ends the change in progress: what changed since the last step becomes one step, and what
+  // could be redone is dropped. A change that left every pixel as it was makes no step. Returns
+  // whether a step was made.
+  bool Commit();
+  // Undoes the last step (after ending the change in progress) or redoes the last one undone.
+  // Return the rectangle of the picture that changed: empty when there was nothing to do.
+  TRect Undo();
+  TRect Redo();
+
+  bool CanUndo() const { return undone_ < steps_.size(); }
+  bool CanRedo() const { return undone_ > 0; }
+  std::size_t Steps() const { return steps_.size() - undone_; }
+  // What the steps keep, in bytes.
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  struct Step {
+    TRect rect;
+    std::vector<std::uint32_t> spans;
+  };
+  static std::size_t Cost(const Step& s) { return sizeof s + s.spans.capacity() * 4; }
+  // Starts afresh from the picture as it is, without steps.
+  void Reset();
+  TRect Swap(Step& step);
+
+  TBitmap& picture_;
+  std::size_t budget_;
+  // The picture as it was after the last step: the changes of the next step are found against it.
+  std::vector<std::uint32_t> before_;
+  int width_ = 0, height_ = 0;
+  TRect pending_;
+  std::deque<Step> steps_;  // oldest first; the last `undone_` are the ones that can be redone
+  std::size_t undone_ = 0;
+  std::size_t bytes_ = 0;
+};
