@@ -41,12 +41,16 @@ TFormMain::TFormMain() {
   auto P = [&pictures](Pic p) { return &pictures[std::size_t(p)]; };
   Icon.Take(*P(Pic::Icon32));
 
-  auto click = [this](void (TFormMain::*handler)(TObject*)) {
-    return [this, handler](TObject* sender) { (this->*handler)(sender); };
+  // Each handler is called on the part of the window that declares it (the window itself or
+  // its painting), so the call needs no conversion of the member pointer.
+  auto click = [this]<class C>(void (C::*handler)(TObject*)) {
+    C* self = this;
+    return [self, handler](TObject* sender) { (self->*handler)(sender); };
   };
-  auto move = [this](void (TFormMain::*handler)(TObject*, TShiftState, int, int)) {
-    return [this, handler](TObject* sender, TShiftState shift, int x, int y) {
-      (this->*handler)(sender, shift, x, y);
+  auto move = [this]<class C>(void (C::*handler)(TObject*, TShiftState, int, int)) {
+    C* self = this;
+    return [self, handler](TObject* sender, TShiftState shift, int x, int y) {
+      (self->*handler)(sender, shift, x, y);
     };
   };
 
@@ -101,7 +105,7 @@ TFormMain::TFormMain() {
     const char *panel, *image;
     int left;
     Pic picture;
-    void (TFormMain::*handler)(TObject*);
+    void (TPainting::*handler)(TObject*);
     TPanel** panelRef;
     TImage** imageRef;
   };
