@@ -99,6 +99,11 @@ TFormMain::TFormMain() {
   AA->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
     AAMouseDown(sender, button, shift, x, y);
   };
+  AA->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    AAMouseUp(sender, button, shift, x, y);
+  };
+  AA->OnChange = [this](const TRect& r) { History.Track(r); };
+  History.Bind(&AA->Image());
   PanelPC = MakePanel(this, "PanelPC", 9, 539, 70, 54, clNavy, bvLowered, bvRaised, 2);
 
   struct Thumb {
@@ -168,6 +173,11 @@ void TFormMain::drawborder() {
   canvas->LineTo(1, 0);
 }
 
-void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState) {
+// Escape quits, with or without Shift, Ctrl or Alt. With Ctrl alone: Z undoes, Y or Shift+Z
+// redoes. Every other key does nothing.
+void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE) Close();
+  if ((Shift & (ssCtrl | ssAlt)) != ssCtrl) return;
+  if (Key == 'Z' && !(Shift & ssShift)) Undo();
+  if (Key == 'Y' || (Key == 'Z' && (Shift & ssShift))) Redo();
 }

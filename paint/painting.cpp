@@ -7,6 +7,7 @@
 // A press starts a stroke where it happens: a pen or finger arrives with no move before it.
 void TPainting::AAMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (Button != TMouseButton::mbLeft) return;
+  History.Commit();
   State.LastX = X;
   State.LastY = Y;
   State.HasLast = true;
@@ -33,6 +34,21 @@ void TPainting::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   canvas->LineTo(X, Y);
   State.LastX = X;
   State.LastY = Y;
+}
+
+// The stroke, or the kettle's fill, ends with the release, wherever it happens.
+void TPainting::AAMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  History.Commit();
+}
+
+// ---- Undo and redo ----
+
+void TPainting::Undo() {
+  AA->Invalidate(History.Undo());
+}
+
+void TPainting::Redo() {
+  AA->Invalidate(History.Redo());
 }
 
 // ---- The kettle ----
@@ -133,13 +149,17 @@ void TPainting::ImagePALClick(TObject*) {
 // ---- Clearing and colouring pages ----
 
 void TPainting::ImageCLRClick(TObject*) {
+  History.Commit();
   TCanvas* canvas = AA->Canvas();
   canvas->Brush->Color = clWhite;
   canvas->FillRect(Rect(0, 0, 700, 500));
+  History.Commit();
 }
 
 void TPainting::PutPage(TImage* holder) {
+  History.Commit();
   AA->Canvas()->Draw(0, 0, holder->Picture);
+  History.Commit();
 }
 
 void TPainting::Image1Click(TObject*) {

@@ -5,6 +5,7 @@
 
 #include "paint/painting_state.h"
 #include "platform/controls.h"
+#include "platform/history.h"
 
 class TPainting {
  public:
@@ -37,11 +38,19 @@ class TPainting {
   TPanel* PanelPC = nullptr;  // the swatch: its colour is the current colour
 
   TPaintingState State;
+  // What the drawing area can undo and redo: the window binds it to the area's picture and tells
+  // it of every change.
+  THistory History;
 
   // Strokes and the kettle (the drawing area).
   void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void AAMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void AAMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void AAClick(TObject* Sender);
+  // Undo and redo of the drawing area (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z). A change is one stroke
+  // from press to release, one fill, one clearing or one page put down.
+  void Undo();
+  void Redo();
   // Tools and widths.
   void ImagePENClick(TObject* Sender);
   void ImageERAClick(TObject* Sender);

@@ -234,13 +234,14 @@ void TForm::MouseMove(TShiftState shift, int x, int y) {
   if (c->OnMouseMove) c->OnMouseMove(c, shift, p.X, p.Y);
 }
 
-void TForm::MouseUp(TMouseButton button, TShiftState, int x, int y) {
+void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (button != TMouseButton::mbLeft || !capture_) return;
   TControl* c = capture_;
   capture_ = nullptr;
   const TPoint p = ToControl(c, x, y);
   const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(p.X, p.Y);
   if (clickArmed_ && inside && c->Showing() && c->OnClick) c->OnClick(c);
+  if (c->OnMouseUp) c->OnMouseUp(c, button, shift, p.X, p.Y);
 }
 
 void TForm::KeyDown(WORD key, TShiftState shift) {

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 
-THistory::THistory(TBitmap& picture, std::size_t budget) : picture_(picture), budget_(budget) {
+void THistory::Bind(TBitmap* picture) {
+  picture_ = picture;
   Reset();
 }
 
+bool THistory::Resized() const {
+  return picture_ && (picture_->Width() != width_ || picture_->Height() != height_);
+}
+
 void THistory::Reset() {
-  width_ = picture_.Width();
-  height_ = picture_.Height();
-  before_.assign(picture_.Pixels(), picture_.Pixels() + std::size_t(width_) * height_);
+  width_ = picture_ ? picture_->Width() : 0;
+  height_ = picture_ ? picture_->Height() : 0;
+  before_.clear();
+  if (picture_) {
+    before_.assign(picture_->Pixels(), picture_->Pixels() + std::size_t(width_) * height_);
+  }
   before_.shrink_to_fit();
   pending_ = {};
   steps_.clear();
@@ -18,18 +26,22 @@ void THistory::Reset() {
 }
 
 void THistory::Track(const TRect& r) {
+  if (Resized()) {
+    Reset();
+    return;
+  }
   pending_ = Union(pending_, r);
 }
 
 bool THistory::Commit() {
-  if (picture_.Width() != width_ || picture_.Height() != height_) {
+  if (Resized()) {
     // A new size is a new picture: nothing before it can be put back.
     Reset();
     return false;
   }
-  if (pending_.IsEmpty()) return false;
+  if (!picture_ || pending_.IsEmpty()) return false;
   const raster::Surface before = {before_.data(), width_, height_, width_};
-  const raster::Surface now = picture_.Surface();
+  const raster::Surface now = picture_->Surface();
   Step step;
   step.rect = raster::SaveChanges(before, now, pending_, step.spans);
   raster::Copy(before, pending_, 0, 0, now);
@@ -51,7 +63,7 @@ bool THistory::Commit() {
 }
 
 TRect THistory::Swap(Step& step) {
-  const raster::Surface now = picture_.Surface();
+  const raster::Surface now = picture_->Surface();
   bytes_ -= Cost(step);
   const bool ok = raster::SwapChanges(now, step.spans);
   step.spans.shrink_to_fit();

@@ -13,14 +13,17 @@ class THistory {
  public:
   // The steps together keep at most about `budget` bytes; the oldest go first. The last step is
   // kept whatever its size.
-  explicit THistory(TBitmap& picture, std::size_t budget = kDefaultBudget);
+  explicit THistory(std::size_t budget = kDefaultBudget) : budget_(budget) {}
   THistory(const THistory&) = delete;
   THistory& operator=(const THistory&) = delete;
 
   static constexpr std::size_t kDefaultBudget = 16u << 20;
 
+  // The picture whose changes are kept, as it is now; without one nothing is kept.
+  void Bind(TBitmap* picture);
+
   // Notes that the rectangle r of the picture has changed. Cheap: called on every move of a
-  // stroke.
+  // stroke. A change of the picture's size starts afresh, without steps.
   void Track(const TRect& r);
   // Ends the change in progress: what changed since the last step becomes one step, and what
   // could be redone is dropped. A change that left every pixel as it was makes no step. Returns
@@ -47,7 +50,9 @@ class THistory {
   void Reset();
   TRect Swap(Step& step);
 
-  TBitmap& picture_;
+  bool Resized() const;
+
+  TBitmap* picture_ = nullptr;
   std::size_t budget_;
   // The picture as it was after the last step: the changes of the next step are found against it.
   std::vector<std::uint32_t> before_;

@@ -128,7 +128,8 @@ class History : public ::testing::Test {
     picture.OnChange = [this](const TRect& r) {
       if (history) history->Track(r);
     };
-    history = std::make_unique<THistory>(picture);
+    history = std::make_unique<THistory>();
+    history->Bind(&picture);
   }
   Pixels Now() const { return {picture.Pixels(), picture.Pixels() + 200 * 100}; }
   void Line(int x0, int y0, int x1, int y1, TColor c, int width = 5) {
@@ -230,7 +231,8 @@ TEST_F(History, AHundredStepsAndMoreAreKept) {
 }
 
 TEST_F(History, TheOldestStepsGoBeyondTheBudget) {
-  history = std::make_unique<THistory>(picture, 20000);
+  history = std::make_unique<THistory>(20000);
+  history->Bind(&picture);
   std::mt19937 rng(9);
   for (int i = 0; i < 40; ++i) {
     // Noise on part of the picture: each step keeps about 4 kB.
