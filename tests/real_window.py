@@ -14,8 +14,10 @@ import glob
 import os
 import re
 import shutil
+import signal
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -256,6 +258,39 @@ def window_tests(checks, x, prog, shots):
             checks.say("      " + line)
 
 
+def display_loss(checks, prog, work):
+    """The display goes while the program runs, in each way it can: the server killed at once
+    or asked to stop, or the program's connection closed by the server. Each time the program
+    must end by itself within a second with status 1 (no signal, so no core) and one line on
+    stderr: no spinning, no abort."""
+    ways = [("the X server is killed (SIGKILL)", "kill"),
+            ("the X server is stopped (SIGTERM)", "term"),
+            ("the X server closes the program's connection (XKillClient)", "close")]
+    for what, how in ways:
+        with XServer(*SCREEN, workdir=work) as x:
+            app = x.start([prog], name="paint-kettle-" + how)
+            win = app.window("Paint Kettle", timeout=10)
+            if win is None:
+                checks.fail(f"{what}: no window to start with")
+                continue
+            if how == "close":
+                win.xwin.kill_client()
+                x.conn.sync()
+            else:
+                x.proc.send_signal(signal.SIGKILL if how == "kill" else signal.SIGTERM)
+            t0 = time.monotonic()
+            status = app.wait(5)
+            took = time.monotonic() - t0
+            lines = app.stderr().splitlines()
+            checks.check(status == 1 and took < 1.0 and len(lines) == 1,
+                         f"{what}: the program ends with status 1 in {took * 1000:.0f} ms "
+                         f"and one line: {lines[0] if lines else ''}",
+                         [f"status {status} after {took:.2f} s, {len(lines)} lines on stderr:"]
+                         + lines)
+            if status is None:
+                app.kill()
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
@@ -283,6 +318,7 @@ def main():
         with x:
             checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
             window_tests(checks, x, prog, shots)
+        display_loss(checks, prog, work)
     except Fatal:
         pass
     finally:

@@ -180,9 +180,19 @@ bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void*
 
 TApplication* Application = &theApplication;
 
+namespace {
+
+// What the video driver needs once it is started.
+void Started() {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") sdl::OnLostX11Display();
+}
+
+}  // namespace
+
+// SDL is shut down at the end of Run, not here: this runs at exit, also from inside a library
+// that is leaving the process, when the display may be gone.
 TApplication::~TApplication() {
   forms_.clear();
-  if (ready_) SDL_Quit();
 }
 
 bool TApplication::Initialize() {
@@ -199,7 +209,7 @@ bool TApplication::Initialize() {
   // A driver asked for by name is used as it is. Otherwise only a real display will do: SDL
   // would fall back to drawing off screen, where nobody sees the window.
   if (std::getenv("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
   } else {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string_view name = SDL_GetVideoDriver(i);
@@ -207,7 +217,7 @@ bool TApplication::Initialize() {
       if (name == "x11" && !std::getenv("DISPLAY")) continue;
       if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY")) continue;
       SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_GetVideoDriver(i));
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
     }
   }
   std::fprintf(stderr, "paint-kettle: cannot open a window: no display found (is DISPLAY set?)\n");
@@ -216,6 +226,13 @@ bool TApplication::Initialize() {
 
 int TApplication::Run() {
   if (!ready_ || !mainForm_) return 1;
+  const int status = Loop();
+  SDL_Quit();
+  ready_ = false;
+  return status;
+}
+
+int TApplication::Loop() {
   Window window(mainForm_, Title);
   if (!window.Ok()) {
     std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
@@ -223,7 +240,11 @@ int TApplication::Run() {
   }
   window.Show();
   SDL_Event e;
-  while (!mainForm_->Closed() && SDL_WaitEvent(&e)) {
+  while (!mainForm_->Closed()) {
+    if (!SDL_WaitEvent(&e)) {
+      std::fprintf(stderr, "paint-kettle: lost the display: %s\n", SDL_GetError());
+      return 1;
+    }
     window.Handle(e);
     while (!mainForm_->Closed() && SDL_PollEvent(&e)) window.Handle(e);
     if (!mainForm_->Closed()) window.Present();

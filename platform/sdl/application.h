@@ -30,6 +30,8 @@ class TApplication {
   ~TApplication();
 
  private:
+  int Loop();
+
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool ready_ = false;
@@ -44,5 +46,9 @@ std::uint32_t FormatXRGB8888();
 // Copies the part r of the frame into pixels of a window's format (SDL's number for it), whose
 // top-left pixel is at `pixels`, rows `pitch` bytes apart. False where SDL cannot convert.
 bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels, int pitch);
+
+// From now on a broken X connection (the server gone, or the connection closed by it) ends the
+// program at once with one line on stderr and status 1. Nothing where Xlib is not built in.
+void OnLostX11Display();
 
 }  // namespace sdl

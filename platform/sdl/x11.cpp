@@ -1,0 +1,29 @@
+// What the back end asks of Xlib itself, beside SDL: to hear of a lost connection.
+#include "platform/sdl/application.h"
+
+#if defined(PK_HAVE_XLIB)
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace {
+
+// The X connection broke. Xlib's own handler prints several lines and calls exit(), whose
+// clean-up would talk to the dead connection again (and so abort or spin); this one says it in
+// one line and leaves at once.
+int DisplayLost(Display*) {
+  static const char message[] = "paint-kettle: lost the connection to the display\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message, sizeof message - 1);
+  _exit(1);
+}
+
+}  // namespace
+
+void sdl::OnLostX11Display() {
+  XSetIOErrorHandler(DisplayLost);
+}
+
+#else
+
+void sdl::OnLostX11Display() {}
+
+#endif
