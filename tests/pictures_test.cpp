@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/embedded.h"
+#include "platform/raster.h"
 #include "tests/fixture.h"
 #include "tests/regions.h"
 
@@ -120,15 +124,44 @@ TEST(Pictures, WidthBarsAreBlackRowsFromEightToSixtyOne) {
   }
 }
 
+// Pairs of white areas that meet only at a corner: a 2 x 2 block with white pixels of two areas on
+// one diagonal and black ones on the other. Each pair with the first such block's top-left pixel.
+std::map<std::pair<int, int>, TPoint> CornerContacts(const TBitmap& b,
+                                                     const regions::Labels& white) {
+  std::map<std::pair<int, int>, TPoint> pairs;
+  const int w = b.Width(), h = b.Height();
+  for (int y = 0; y + 1 < h; ++y) {
+    for (int x = 0; x + 1 < w; ++x) {
+      const int a = white.At(x, y), r = white.At(x + 1, y);
+      const int d = white.At(x, y + 1), dr = white.At(x + 1, y + 1);
+      std::pair<int, int> pair;
+      if (a >= 0 && dr >= 0 && r < 0 && d < 0) {
+        pair = std::minmax(a, dr);
+      } else if (r >= 0 && d >= 0 && a < 0 && dr < 0) {
+        pair = std::minmax(r, d);
+      } else {
+        continue;
+      }
+      pairs.try_emplace(pair, TPoint{x, y});
+    }
+  }
+  return pairs;
+}
+
+// Pure black outlines on pure white, white corners, the white areas (joined through edge
+// neighbours) of each page, none too small, and in every page but the bird a few that touch
+// another only at a corner, where the kettle stops; and the thumbnails.
 TEST(Pictures, ColouringPages) {
   const struct {
     Pic page, thumb;
     int areas;
-  } pages[] = {{Pic::Drakon, Pic::Thumb1, 63},
-               {Pic::Mash, Pic::Thumb2, 63},
-               {Pic::Bug, Pic::Thumb3, 82},
-               {Pic::Bird, Pic::Thumb4, 42},
-               {Pic::Snail, Pic::Thumb5, 86}};
+    int corner_pairs;                                 // pairs of areas that meet only at a corner
+    int corner_areas;                                 // areas in those pairs
+  } pages[] = {{Pic::Drakon, Pic::Thumb1, 63, 2, 3},  // the flag on the mountain
+               {Pic::Mash, Pic::Thumb2, 63, 1, 2},    // the kite in the tree
+               {Pic::Bug, Pic::Thumb3, 82, 1, 2},     // the middle of the big flower
+               {Pic::Bird, Pic::Thumb4, 42, 0, 0},
+               {Pic::Snail, Pic::Thumb5, 86, 2, 3}};  // the flag on the hill
   for (const auto& p : pages) {
     const TBitmap& b = pk::Picture(p.page);
     SCOPED_TRACE(int(p.page));
@@ -143,9 +176,25 @@ TEST(Pictures, ColouringPages) {
       EXPECT_EQ(At(b, x, y), clWhite);
     }
     const regions::Labels white(b.Pixels(), 700, 500, clWhite);
-    const int count = int(white.Regions().size());
-    EXPECT_GE(count * 4, p.areas * 3) << count;
-    EXPECT_LE(count * 4, p.areas * 5) << count;
+    EXPECT_EQ(int(white.Regions().size()), p.areas);
+    const auto contacts = CornerContacts(b, white);
+    std::set<int> touching;
+    for (const auto& [pair, at] : contacts) {
+      touching.insert({pair.first, pair.second});
+      // The kettle poured into one of the two stops at the corner: it fills exactly its own
+      // area and leaves the other white.
+      constexpr TColor kPoured = RGB(0xE0, 0x20, 0x20);
+      std::vector<std::uint32_t> copy(b.Pixels(), b.Pixels() + 700 * 500);
+      const raster::Surface s{copy.data(), 700, 500, 700};
+      const regions::Region& one = white.Regions()[pair.first];
+      const regions::Region& other = white.Regions()[pair.second];
+      raster::FloodFill(s, s.Bounds(), one.seed.X, one.seed.Y, clWhite, kPoured);
+      EXPECT_EQ(std::count(copy.begin(), copy.end(), kPoured), one.pixels)
+          << "at " << at.X << "," << at.Y;
+      EXPECT_EQ(copy[other.seed.Y * 700 + other.seed.X], clWhite) << "at " << at.X << "," << at.Y;
+    }
+    EXPECT_EQ(int(contacts.size()), p.corner_pairs);
+    EXPECT_EQ(int(touching.size()), p.corner_areas);
     int smallest = 700 * 500;
     for (const regions::Region& r : white.Regions()) smallest = std::min(smallest, r.pixels);
     EXPECT_GE(smallest, 30);

@@ -4,7 +4,9 @@
 Usage: page_stats.py [--map OUT.ppm] PAGE.png [MIN_AREAS MAX_AREAS MIN_LINE MAX_LINE]
 
 Prints the colours used, the corner pixels, the white areas (4-connected: count,
-smallest ones with a point inside each) and the outline thickness. With the four
+smallest ones with a point inside each), the white areas that touch another only
+at a corner (a 2 x 2 block of two white pixels of different areas on one diagonal
+and two black ones on the other) and the outline thickness. With the four
 limits it also says PASS or FAIL and exits with 1 on failure. --map writes a copy
 of the page marking lines thicker than MAX_LINE by the disc measure in red (by the
 run measure only in orange), ridge pixels thinner than MIN_LINE in blue and white
@@ -73,6 +75,20 @@ def white_areas(width, height, pix, label):
                     stack.append(q)
         areas.append((count, start % width, start // width))
     return areas
+
+
+def corner_contacts(width, height, pix, label):
+    """Pairs of white areas that meet only at a corner, each with the first such point."""
+    pairs = {}
+    for y in range(height - 1):
+        for x in range(width - 1):
+            p = y * width + x
+            a, b, c, d = p, p + 1, p + width, p + width + 1
+            for w1, w2, k1, k2 in ((a, d, b, c), (b, c, a, d)):
+                if pix[w1] == 255 and pix[w2] == 255 and pix[k1] != 255 and pix[k2] != 255:
+                    pair = tuple(sorted((label[w1], label[w2])))
+                    pairs.setdefault(pair, (x, y))
+    return pairs
 
 
 def write_map(out, width, height, pix, local, disc, ridge_at, label, areas, lo_line, hi_line):
@@ -211,6 +227,11 @@ def main():
     areas = white_areas(width, height, pix, label)
     smallest = sorted(areas)[:6]
     print(f"white areas {len(areas)}, smallest (area, x, y): {smallest}")
+    contacts = corner_contacts(width, height, pix, label)
+    touching = sorted({i for pair in contacts for i in pair})
+    print(f"corner contacts {len(contacts)} between {len(touching)} areas: " +
+          ", ".join(f"{i}-{j} at {xy}" for (i, j), xy in sorted(contacts.items(),
+                                                              key=lambda kv: kv[1])))
     dist = squared_distances(width, height, pix)
     local, ridge_at = thickness(width, height, pix, dist)
     every = [v for v in local if v > 0]
