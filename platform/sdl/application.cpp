@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "platform/sdl/texture_presenter.h"
 
 namespace {
 
@@ -53,13 +56,50 @@ WORD VirtualKey(SDL_Keycode k) {
   return 0;
 }
 
+// Why the video driver `name` did not start, for the one line the program prints.
+std::string DriverFailure(std::string_view name) {
+  const auto at = [](const char* variable, const char* unset) {
+    const char* value = std::getenv(variable);
+    return value && *value ? std::string(variable) + "=" + value : std::string(unset);
+  };
+  if (name == "x11") return "no X server answers at " + at("DISPLAY", "DISPLAY (not set)");
+  if (name == "wayland") {
+    return "no Wayland compositor answers at " +
+           at("WAYLAND_DISPLAY", "wayland-0 (WAYLAND_DISPLAY is not set)");
+  }
+  return SDL_GetError();
+}
+
 class Window {
  public:
   Window(TForm* form, const char* title) : form_(form) {
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, form->Width(),
                                form->Height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!window_) return;
-    if (const TBitmap& icon = form->Icon; icon.Width() > 0) {
+  }
+  ~Window() {
+    texture_.reset();  // the renderer goes before its window
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  bool Ok() const { return window_ != nullptr; }
+
+  // Chooses how the frame reaches the screen: the window's own framebuffer where the driver and
+  // the screen have one (X11 at depths 15, 16 and 24), otherwise an SDL renderer. False, with one
+  // line on stderr saying why, when neither can be had: a window that shows nothing is no use.
+  bool ChoosePresenter() {
+    if (!SDL_GetWindowSurface(window_)) {
+      const std::string noSurface = SDL_GetError();
+      std::string why;
+      texture_ = sdl::TexturePresenter::Create(window_, form_->Width(), form_->Height(), why);
+      if (!texture_) {
+        std::fprintf(stderr,
+                     "paint-kettle: cannot show the picture with the %s video driver: no window "
+                     "surface (%s) and %s\n",
+                     SDL_GetCurrentVideoDriver(), noSurface.c_str(), why.c_str());
+        return false;
+      }
+    }
+    // Set here, as making the renderer may have made the window again.
+    if (const TBitmap& icon = form_->Icon; icon.Width() > 0) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
           const_cast<std::uint32_t*>(icon.Pixels()), icon.Width(), icon.Height(), 32,
           icon.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
@@ -68,11 +108,8 @@ class Window {
         SDL_FreeSurface(s);
       }
     }
+    return true;
   }
-  ~Window() {
-    if (window_) SDL_DestroyWindow(window_);
-  }
-  bool Ok() const { return window_ != nullptr; }
 
   void Show() {
     form_->Show();
@@ -123,6 +160,12 @@ class Window {
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
   void Present() {
     const std::vector<TRect> parts = form_->Update();
+    if (texture_) {
+      // An exposed window needs only the texture drawn again.
+      if (!parts.empty() || presentAll_) texture_->Present(form_->Frame(), parts);
+      presentAll_ = false;
+      return;
+    }
     if (presentAll_) {
       PresentAll();
       return;
@@ -140,6 +183,10 @@ class Window {
  private:
   void PresentAll() {
     presentAll_ = false;
+    if (texture_) {
+      texture_->Present(form_->Frame(), {{0, 0, form_->Width(), form_->Height()}});
+      return;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     Copy(s, {0, 0, form_->Width(), form_->Height()});
@@ -157,6 +204,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::vector<SDL_Rect> rects_;
   bool presentAll_ = false;
+  std::unique_ptr<sdl::TexturePresenter> texture_;  // only where there is no window surface
 };
 
 }  // namespace
@@ -201,26 +249,39 @@ bool TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A pen or finger on a window without focus still draws at once.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window has no border, so Wayland needs no decorations drawn by the program.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "paint-kettle: cannot start: %s\n", SDL_GetError());
     return false;
   }
   ready_ = true;
-  // A driver asked for by name is used as it is. Otherwise only a real display will do: SDL
-  // would fall back to drawing off screen, where nobody sees the window.
-  if (std::getenv("SDL_VIDEODRIVER")) {
+  // A driver asked for by name is used as it is; an empty name counts as none. Otherwise only a
+  // real display will do: SDL would fall back to drawing off screen, where nobody sees the window.
+  if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
-  } else {
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-      const std::string_view name = SDL_GetVideoDriver(i);
-      if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
-      if (name == "x11" && !std::getenv("DISPLAY")) continue;
-      if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY")) continue;
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_GetVideoDriver(i));
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
-    }
+    std::fprintf(stderr, "paint-kettle: cannot open a window with the video driver '%s': %s\n",
+                 asked, DriverFailure(asked).c_str());
+    return false;
   }
-  std::fprintf(stderr, "paint-kettle: cannot open a window: no display found (is DISPLAY set?)\n");
+  std::string failures;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "x11" && !std::getenv("DISPLAY")) continue;
+    if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY")) continue;
+    // Above an empty SDL_VIDEODRIVER in the environment, which SDL would read first.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, SDL_GetVideoDriver(i), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
+    failures += "; " + std::string(name) + ": " + DriverFailure(name);
+  }
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    failures = "neither DISPLAY nor WAYLAND_DISPLAY is set" + failures;
+  } else {
+    failures.erase(0, 2);
+  }
+  std::fprintf(stderr, "paint-kettle: cannot open a window: no display found (%s)\n",
+               failures.c_str());
   return false;
 }
 
@@ -238,6 +299,7 @@ int TApplication::Loop() {
     std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
     return 1;
   }
+  if (!window.ChoosePresenter()) return 1;
   window.Show();
   SDL_Event e;
   while (!mainForm_->Closed()) {

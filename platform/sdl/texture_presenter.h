@@ -1,0 +1,44 @@
+// Shows a window's frame through an SDL renderer, for the video drivers and screens that have no
+// plain framebuffer for a window (Wayland, macOS, X screens of depth 30 or 8): the frame lives in
+// one streaming texture, updated only where it changed, and each present draws that texture.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace sdl {
+
+class TexturePresenter {
+ public:
+  // A renderer and a texture of the frame's size on `window`; null, with the reason in `why`,
+  // where SDL has no renderer that works there. The window may be made again by SDL (to give it
+  // an OpenGL context), so set its icon and show it afterwards.
+  static std::unique_ptr<TexturePresenter> Create(SDL_Window* window, int width, int height,
+                                                  std::string& why);
+  ~TexturePresenter();
+  TexturePresenter(const TexturePresenter&) = delete;
+  TexturePresenter& operator=(const TexturePresenter&) = delete;
+
+  // Copies the parts of the frame into the texture and shows the whole texture. False, with
+  // SDL's error, when the renderer fails.
+  bool Present(const TBitmap& frame, const std::vector<TRect>& parts);
+  // The renderer SDL chose: "opengl", "opengles2", "software", ...
+  const char* RendererName() const { return name_; }
+
+ private:
+  TexturePresenter(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height,
+                   const char* name)
+      : renderer_(renderer), texture_(texture), width_(width), height_(height), name_(name) {}
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_;
+  int width_, height_;
+  const char* name_;
+};
+
+}  // namespace sdl
