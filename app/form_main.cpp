@@ -135,6 +135,7 @@ TFormMain::TFormMain() {
   OnCreate = click(&TFormMain::FormCreate);
   OnShow = click(&TFormMain::FormShow);
   OnPaint = click(&TFormMain::FormPaint);
+  OnClose = click(&TFormMain::FormClose);
   OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
     FormKeyDown(sender, key, shift);
   };
@@ -174,10 +175,26 @@ void TFormMain::drawborder() {
 }
 
 // Escape quits, with or without Shift, Ctrl or Alt. With Ctrl alone: Z undoes, Y or Shift+Z
-// redoes. Every other key does nothing.
+// redoes, S keeps the picture when pictures are kept. Every other key does nothing.
 void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE) Close();
   if ((Shift & (ssCtrl | ssAlt)) != ssCtrl) return;
   if (Key == 'Z' && !(Shift & ssShift)) Undo();
   if (Key == 'Y' || (Key == 'Z' && (Shift & ssShift))) Redo();
+  if (Key == 'S') KeepPicture();
+}
+
+// However the program ends (Escape, the window's close, a request to stop), the drawing is kept
+// first, and the program waits for it to be written.
+void TFormMain::FormClose(TObject*) {
+  KeepPicture();
+  if (Keeper) Keeper->Wait();
+}
+
+void TFormMain::KeepPicturesIn(const std::string& folder) {
+  Keeper = std::make_unique<TKeeper>(folder, stderr);
+  TimerKEEP = std::make_unique<TTimer>(this);
+  TimerKEEP->Interval = kKeepInterval;
+  TimerKEEP->OnTimer = [this](TObject*) { KeepPicture(); };
+  TimerKEEP->SetEnabled(true);
 }

@@ -1,6 +1,9 @@
 // The program's one window: its layout, its own handlers, and the painting it derives from.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "paint/painting.h"
 #include "platform/controls.h"
 
@@ -32,6 +35,13 @@ class TFormMain : public TForm, public TPainting {
   void FormShow(TObject* Sender);
   void FormPaint(TObject* Sender);
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void FormClose(TObject* Sender);
+
+  // Keeps the pictures in `folder`: before a clearing or a page, every two minutes while the
+  // drawing changes, with Ctrl+S and when the program ends.
+  void KeepPicturesIn(const std::string& folder);
+  static constexpr int kKeepInterval = 2 * 60 * 1000;  // milliseconds
+  std::unique_ptr<TTimer> TimerKEEP;
   void drawborder();
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/form_main.h"
 #include "app/options.h"
+#include "platform/picture_file.h"
 #include "platform/sdl/application.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,9 @@ int main(int argc, char** argv) {
   if (!Application->Initialize()) return 1;
   Application->Title = "Paint Kettle";
   Application->CreateForm(FormMain);
+  if (command.Options.Save) {
+    const std::string& folder = command.Options.SaveFolder;
+    FormMain->KeepPicturesIn(folder.empty() ? pk::PicturesFolder() + "/Paint Kettle" : folder);
+  }
   return Application->Run();
 }

@@ -13,11 +13,12 @@ namespace {
 
 constexpr const char* kName = "paint-kettle";
 
-enum : int { kHelp = 'h', kVersion = 'V' };
+enum : int { kHelp = 'h', kVersion = 'V', kSave = 256 };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"save", optional_argument, nullptr, kSave},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -29,9 +30,15 @@ constexpr const char* kHelpText =
     "areas with the paint kettle, pick colours from the palette and put down colouring pages\n"
     "from the thumbnails; the blank thumbnail clears the drawing. Escape quits.\n"
     "\n"
+    "Ctrl+Z undoes the last stroke, fill, clearing or page; Ctrl+Y or Ctrl+Shift+Z redoes it.\n"
+    "\n"
     "Options:\n"
-    "  -h, --help      show this help and exit\n"
-    "  -V, --version   show the version and exit\n"
+    "      --save[=DIR]  keep every picture as a PNG file in DIR (by default the folder\n"
+    "                    'Paint Kettle' in the user's pictures folder): before the drawing is\n"
+    "                    cleared or a page is put down, when the program ends, every two\n"
+    "                    minutes while the drawing changes, and at once with Ctrl+S\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
     "\n"
     "Environment:\n"
     "  SDL_VIDEODRIVER  the video driver to use (x11, wayland, windows, ...)\n"
@@ -83,6 +90,15 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
         break;
       case kVersion:
         version = true;
+        break;
+      case kSave:
+        if (optarg && !*optarg) {
+          std::fprintf(err, "%s: option '--save=' needs a folder name\n", kName);
+          result.Status = Refuse(err);
+          return result;
+        }
+        result.Options.Save = true;
+        result.Options.SaveFolder = optarg ? optarg : "";
         break;
       case ':':
         std::fprintf(err, "%s: option '%s' requires an argument\n", kName, word);

@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // What the command line asks of the program. Options that change behaviour are off by default.
-struct TOptions {};
+struct TOptions {
+  // --save[=DIR]: keep the pictures, in SaveFolder (empty: the user's pictures folder).
+  bool Save = false;
+  std::string SaveFolder;
+};
 
 // The outcome of reading the command line: either start with `Options`, or end at once with
 // `Status` (0 after --help or --version, 2 for a bad command line, 1 when the answer could not

@@ -2,6 +2,8 @@
 // and the colouring pages.
 #include "paint/painting.h"
 
+#include <algorithm>
+
 // ---- Freehand strokes ----
 
 // A press starts a stroke where it happens: a pen or finger arrives with no move before it.
@@ -49,6 +51,27 @@ void TPainting::Undo() {
 
 void TPainting::Redo() {
   AA->Invalidate(History.Redo());
+}
+
+// ---- Kept pictures ----
+
+void TPainting::KeepPicture() {
+  if (Keeper && !Uncoloured()) Keeper->Keep(AA->Image());
+}
+
+bool TPainting::Uncoloured() const {
+  const TBitmap& area = AA->Image();
+  const std::uint32_t* const begin = area.Pixels();
+  const std::uint32_t* const end = begin + std::size_t(area.Width()) * area.Height();
+  if (std::all_of(begin, end, [](std::uint32_t c) { return c == clWhite; })) return true;
+  for (const TImage* page : {DRAKON, MASH, BUG, BIRD, SNAIL}) {
+    const TBitmap& b = *page->Picture->Bitmap;
+    if (b.Width() == area.Width() && b.Height() == area.Height() &&
+        std::equal(begin, end, b.Pixels())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- The kettle ----
@@ -149,6 +172,7 @@ void TPainting::ImagePALClick(TObject*) {
 // ---- Clearing and colouring pages ----
 
 void TPainting::ImageCLRClick(TObject*) {
+  KeepPicture();
   History.Commit();
   TCanvas* canvas = AA->Canvas();
   canvas->Brush->Color = clWhite;
@@ -157,6 +181,7 @@ void TPainting::ImageCLRClick(TObject*) {
 }
 
 void TPainting::PutPage(TImage* holder) {
+  KeepPicture();
   History.Commit();
   AA->Canvas()->Draw(0, 0, holder->Picture);
   History.Commit();

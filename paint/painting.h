@@ -3,6 +3,9 @@
 // nothing here knows the window.
 #pragma once
 
+#include <memory>
+
+#include "paint/keeper.h"
 #include "paint/painting_state.h"
 #include "platform/controls.h"
 #include "platform/history.h"
@@ -41,6 +44,8 @@ class TPainting {
   // What the drawing area can undo and redo: the window binds it to the area's picture and tells
   // it of every change.
   THistory History;
+  // Where pictures are kept: none unless the program was asked to keep them.
+  std::unique_ptr<TKeeper> Keeper;
 
   // Strokes and the kettle (the drawing area).
   void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -51,6 +56,9 @@ class TPainting {
   // from press to release, one fill, one clearing or one page put down.
   void Undo();
   void Redo();
+  // Keeps the drawing as a picture file (with a keeper), unless it is blank, a page nobody has
+  // coloured, or the same as the last one kept.
+  void KeepPicture();
   // Tools and widths.
   void ImagePENClick(TObject* Sender);
   void ImageERAClick(TObject* Sender);
@@ -77,5 +85,7 @@ class TPainting {
 
  private:
   void ShowWidthButtons(bool visible);
+  // True when the drawing area is all white or shows a page just as it was put down.
+  bool Uncoloured() const;
   void PutPage(TImage* holder);
 };

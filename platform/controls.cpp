@@ -244,6 +244,50 @@ void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (c->OnMouseUp) c->OnMouseUp(c, button, shift, p.X, p.Y);
 }
 
+void TForm::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (OnClose) OnClose(this);
+}
+
+int TForm::TimeToNextTimer(std::chrono::steady_clock::time_point now) const {
+  long long wait = -1;
+  for (const TTimer* t : timers_) {
+    if (!t->enabled_) continue;
+    const long long ms = std::chrono::ceil<std::chrono::milliseconds>(t->due_ - now).count();
+    wait = std::clamp<long long>(wait < 0 ? ms : std::min(wait, ms), 0, INT32_MAX);
+  }
+  return int(wait);
+}
+
+void TForm::RunTimers(std::chrono::steady_clock::time_point now) {
+  // A handler may stop or start timers: look at a copy of the list.
+  const std::vector<TTimer*> timers = timers_;
+  for (TTimer* t : timers) {
+    if (!t->enabled_ || now < t->due_) continue;
+    // The next one is an interval after this one was due, or after now if several were missed.
+    t->due_ = std::max(t->due_ + std::chrono::milliseconds(std::max(t->Interval, 1)), now);
+    if (t->OnTimer) t->OnTimer(t);
+  }
+}
+
+// ---- TTimer ----
+
+TTimer::TTimer(TForm* form) : form_(form) {
+  form_->timers_.push_back(this);
+}
+
+TTimer::~TTimer() {
+  std::erase(form_->timers_, this);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (enabled) {
+    due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(Interval, 1));
+  }
+}
+
 void TForm::KeyDown(WORD key, TShiftState shift) {
   if (OnKeyDown) OnKeyDown(this, key, shift);
 }

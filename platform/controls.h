@@ -2,6 +2,7 @@
 // window's frame and which of them receives each pointer event.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 class TWinControl;
 class TForm;
+class TTimer;
 
 class TControl : public TObject {
  public:
@@ -124,6 +126,27 @@ class TPaintBox : public TControl {
   TBitmap image_;
 };
 
+// Calls OnTimer every Interval milliseconds while it runs, from the window's event loop.
+class TTimer : public TObject {
+ public:
+  explicit TTimer(TForm* form);
+  ~TTimer() override;
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  int Interval = 1000;
+  TNotifyEvent OnTimer;
+  bool Enabled() const { return enabled_; }
+  // Starting a timer counts its first interval from now.
+  void SetEnabled(bool enabled);
+
+ private:
+  friend class TForm;
+  TForm* form_;
+  bool enabled_ = false;
+  std::chrono::steady_clock::time_point due_;
+};
+
 // The one window: owns its controls, composes them into its frame and routes events to them.
 class TForm : public TWinControl {
  public:
@@ -150,8 +173,15 @@ class TForm : public TWinControl {
   }
 
   void Show();
-  void Close() { closed_ = true; }
+  // Closes the window: OnClose runs once, before the event loop ends.
+  void Close();
   bool Closed() const { return closed_; }
+  TNotifyEvent OnClose;
+
+  // The timers: how long until the next one is due (in milliseconds, -1 when none is running),
+  // and running those that are due.
+  int TimeToNextTimer(std::chrono::steady_clock::time_point now) const;
+  void RunTimers(std::chrono::steady_clock::time_point now);
 
   // Pointer and key input, in window coordinates. A press with ssDouble is the second press of a
   // double click.
@@ -178,6 +208,8 @@ class TForm : public TWinControl {
   TControl* capture_ = nullptr;
   bool clickArmed_ = false;
   bool closed_ = false;
+  std::vector<TTimer*> timers_;
+  friend class TTimer;
   bool painting_ = false;
   friend class TControl;
 };

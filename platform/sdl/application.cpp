@@ -303,12 +303,23 @@ int TApplication::Loop() {
   window.Show();
   SDL_Event e;
   while (!mainForm_->Closed()) {
-    if (!SDL_WaitEvent(&e)) {
-      std::fprintf(stderr, "paint-kettle: lost the display: %s\n", SDL_GetError());
-      return 1;
+    // Without a running timer the loop sleeps until an event comes.
+    const int wait = mainForm_->TimeToNextTimer(std::chrono::steady_clock::now());
+    bool got = false;
+    if (wait < 0) {
+      if (!SDL_WaitEvent(&e)) {
+        std::fprintf(stderr, "paint-kettle: lost the display: %s\n", SDL_GetError());
+        return 1;
+      }
+      got = true;
+    } else {
+      got = SDL_WaitEventTimeout(&e, wait) != 0;
     }
-    window.Handle(e);
-    while (!mainForm_->Closed() && SDL_PollEvent(&e)) window.Handle(e);
+    if (got) {
+      window.Handle(e);
+      while (!mainForm_->Closed() && SDL_PollEvent(&e)) window.Handle(e);
+    }
+    if (!mainForm_->Closed()) mainForm_->RunTimers(std::chrono::steady_clock::now());
     if (!mainForm_->Closed()) window.Present();
   }
   return 0;

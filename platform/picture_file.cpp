@@ -1,0 +1,275 @@
+#include "platform/picture_file.h"
+
+#include <fcntl.h>
+#include <spng.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace pk {
+
+namespace {
+
+struct SpngContext {
+  spng_ctx* ctx;
+  explicit SpngContext(int flags) : ctx(spng_ctx_new(flags)) {}
+  ~SpngContext() { spng_ctx_free(ctx); }
+};
+
+#if defined(_WIN32)
+ssize_t PlainWrite(int fd, const void* data, std::size_t size) {
+  return _write(fd, data, unsigned(size));
+}
+#else
+ssize_t PlainWrite(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+#endif
+
+std::string ErrorText(int e) {
+  return std::strerror(e);
+}
+
+// Writes all of data to fd and flushes it to the disk; errno tells why not.
+bool WriteAll(int fd, const std::vector<unsigned char>& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = WriteHook(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += std::size_t(n);
+  }
+#if defined(_WIN32)
+  return _commit(fd) == 0;
+#else
+  return fsync(fd) == 0;
+#endif
+}
+
+#if defined(_WIN32)
+
+// A new, empty temporary file in the folder, opened for writing.
+int MakeTemporary(const std::string& folder, std::string& path) {
+  for (int i = 0; i < 100; ++i) {
+    path = folder + "/.paint-kettle-" + std::to_string(std::rand()) + ".tmp";
+    const int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the temporary file its name unless that name is taken; rename never replaces here.
+bool TakeName(const std::string& temporary, const std::string& path) {
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void SyncFolder(const std::string&) {}
+
+#else
+
+int MakeTemporary(const std::string& folder, std::string& path) {
+  std::string name = folder + "/.paint-kettle-XXXXXX";
+  const int fd = mkstemp(name.data());
+  path = name;
+  return fd;
+}
+
+// Gives the temporary file its name unless that name is taken (errno EEXIST then).
+bool TakeName(const std::string& temporary, const std::string& path) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A second link fails when the name is taken; then the temporary one goes.
+  if (link(temporary.c_str(), path.c_str()) == 0) {
+    unlink(temporary.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without links: hold the name with an empty file of our own, then replace it.
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  const int e = errno;
+  unlink(path.c_str());
+  errno = e;
+  return false;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+#endif
+
+void Close(int fd) {
+#if defined(_WIN32)
+  _close(fd);
+#else
+  close(fd);
+#endif
+}
+
+}  // namespace
+
+WriteFunction WriteHook = PlainWrite;
+
+std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
+                                     std::string& error) {
+  std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
+  for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) {
+    rgb[3 * i] = static_cast<unsigned char>(pixels[i]);
+    rgb[3 * i + 1] = static_cast<unsigned char>(pixels[i] >> 8);
+    rgb[3 * i + 2] = static_cast<unsigned char>(pixels[i] >> 16);
+  }
+  SpngContext png(SPNG_CTX_ENCODER);
+  spng_ihdr ihdr = {};
+  ihdr.width = std::uint32_t(w);
+  ihdr.height = std::uint32_t(h);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  int r = png.ctx ? 0 : SPNG_EMEM;
+  if (!r) r = spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  if (!r) r = spng_set_ihdr(png.ctx, &ihdr);
+  if (!r)
+    r = spng_encode_image(png.ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  std::size_t size = 0;
+  void* buffer = r ? nullptr : spng_get_png_buffer(png.ctx, &size, &r);
+  if (!buffer) {
+    error = r ? spng_strerror(r) : "cannot encode the picture";
+    return {};
+  }
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  std::vector<unsigned char> out(bytes, bytes + size);
+  std::free(buffer);
+  return out;
+}
+
+bool DecodePng(const std::vector<unsigned char>& data, std::vector<std::uint32_t>& pixels, int& w,
+               int& h) {
+  SpngContext png(0);
+  spng_ihdr ihdr = {};
+  std::size_t size = 0;
+  if (!png.ctx || spng_set_png_buffer(png.ctx, data.data(), data.size()) ||
+      spng_get_ihdr(png.ctx, &ihdr) || spng_decoded_image_size(png.ctx, SPNG_FMT_RGBA8, &size)) {
+    return false;
+  }
+  std::vector<unsigned char> rgba(size);
+  if (spng_decode_image(png.ctx, rgba.data(), size, SPNG_FMT_RGBA8, 0)) return false;
+  w = int(ihdr.width);
+  h = int(ihdr.height);
+  pixels.resize(std::size_t(w) * h);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = std::uint32_t(rgba[4 * i]) | std::uint32_t(rgba[4 * i + 1]) << 8 |
+                std::uint32_t(rgba[4 * i + 2]) << 16;
+  }
+  return true;
+}
+
+std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& ext,
+                         const std::vector<unsigned char>& data, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = ec.message();
+    return {};
+  }
+  std::string temporary;
+  const int fd = MakeTemporary(folder, temporary);
+  if (fd < 0) {
+    error = ErrorText(errno);
+    return {};
+  }
+  if (!WriteAll(fd, data)) {
+    error = ErrorText(errno);
+    Close(fd);
+    std::remove(temporary.c_str());
+    return {};
+  }
+  Close(fd);
+  for (int n = 1; n < 1000; ++n) {
+    std::string path = folder + "/" + stem;
+    if (n > 1) path.append(1, '-').append(std::to_string(n));
+    path += ext;
+    if (TakeName(temporary, path)) {
+      SyncFolder(folder);
+      return path;
+    }
+#if defined(_WIN32)
+    if (errno == EACCES) continue;  // how a taken name shows there
+#endif
+    if (errno != EEXIST) break;
+  }
+  error = ErrorText(errno);
+  std::remove(temporary.c_str());
+  return {};
+}
+
+std::string PicturesFolder() {
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h) home = h;
+#if !defined(_WIN32)
+  if (const passwd* pw = getpwuid(getuid()); home.empty() && pw && pw->pw_dir) home = pw->pw_dir;
+#endif
+#if defined(_WIN32)
+  if (const char* p = std::getenv("USERPROFILE"); p && *p) return std::string(p) + "/Pictures";
+#else
+  int out[2];
+  if (pipe(out) == 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    char name[] = "xdg-user-dir", which[] = "PICTURES";
+    char* argv[] = {name, which, nullptr};
+    pid_t pid;
+    const bool started = posix_spawnp(&pid, name, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t n; started && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || answer.size() > 4096) break;
+      answer.append(buffer, std::size_t(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    if (started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty() &&
+        answer[0] == '/' && answer.find('\n') == std::string::npos) {
+      return answer;
+    }
+  }
+#endif
+  return (home.empty() ? std::string(".") : home) + "/Pictures";
+}
+
+}  // namespace pk

@@ -1,0 +1,37 @@
+// Pictures as files: PNG encoding and decoding with libspng, safe writing of a new file, and the
+// user's pictures folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pk {
+
+// Encodes w × h pixels laid out 0x00BBGGRR, rows w pixels apart, as an 8-bit RGB PNG. Empty,
+// with `error` set, when it cannot.
+std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h, std::string& error);
+// Decodes a PNG into pixels laid out 0x00BBGGRR; false when it cannot.
+bool DecodePng(const std::vector<unsigned char>& png, std::vector<std::uint32_t>& pixels, int& w,
+               int& h);
+
+// Writes `data` as a new file in `folder` (made first if it is missing), named stem + ext, or
+// stem-2 + ext, stem-3 + ext, ... when that name is taken: an existing file is never replaced.
+// The data goes into a temporary file in the same folder, is flushed to the disk and only then
+// takes its name, so a file of that name is always whole. Returns the path written; on failure
+// an empty string, `error` set and no file left behind.
+std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& ext,
+                         const std::vector<unsigned char>& data, std::string& error);
+
+// What WriteNewFile writes with; tests put a failing one here.
+using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+extern WriteFunction WriteHook;
+
+// The user's pictures folder: what `xdg-user-dir PICTURES` prints (run directly, without a
+// shell), else ~/Pictures.
+std::string PicturesFolder();
+
+}  // namespace pk

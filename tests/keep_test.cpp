@@ -1,0 +1,260 @@
+// Kept pictures: what each trigger writes (decoded back), what is not written, safe names, and
+// folders and disks that fail.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "paint/keeper.h"
+#include "platform/picture_file.h"
+#include "tests/fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new empty folder, removed with everything in it at the end.
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string t = (fs::temp_directory_path() / "pk-keep-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(path)) {
+      if (e.is_regular_file()) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+std::vector<unsigned char> Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::uint32_t> Decoded(const fs::path& p, int& w, int& h) {
+  std::vector<std::uint32_t> px;
+  EXPECT_TRUE(pk::DecodePng(Read(p), px, w, h)) << p;
+  return px;
+}
+
+class Keep : public FormTest {
+ public:
+  void SetUp() override {
+    FormTest::SetUp();
+    err = std::tmpfile();
+    form->Keeper = std::make_unique<TKeeper>((folder.path / "Paint Kettle").string(), err);
+  }
+  void TearDown() override {
+    form.reset();
+    std::fclose(err);
+  }
+  std::string Errors() {
+    form->Keeper->Wait();
+    std::string s;
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;) s += char(c);
+    return s;
+  }
+  std::vector<std::uint32_t> Area() {
+    const TBitmap& b = form->AA->Image();
+    return {b.Pixels(), b.Pixels() + b.Width() * b.Height()};
+  }
+  std::vector<fs::path> Written() {
+    form->Keeper->Wait();
+    return folder.Files();
+  }
+  // The one file written since the last call holds exactly these pixels.
+  void ExpectKept(const std::vector<std::uint32_t>& pixels) {
+    std::vector<fs::path> added;
+    for (const fs::path& f : Written()) {
+      if (seen.insert(f).second) added.push_back(f);
+    }
+    ASSERT_EQ(added.size(), 1u);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> got = Decoded(added[0], w, h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 500);
+    EXPECT_TRUE(got == pixels) << added[0];
+  }
+  std::set<fs::path> seen;
+  void Scribble(int y) {
+    Press(200, y);
+    Drag(400, y + 50);
+    Drag(600, y);
+    Release(600, y);
+  }
+  Folder folder;
+  std::FILE* err = nullptr;
+};
+
+TEST_F(Keep, EachTriggerWritesOneFileWithTheAreasPixels) {
+  const struct {
+    const char* name;
+    void (*trigger)(Keep&);
+  } triggers[] = {
+      {"clearing", [](Keep& t) { t.Click(t.form->ImageCLR); }},
+      {"a page", [](Keep& t) { t.Click(t.form->Image2); }},
+      {"Ctrl+S", [](Keep& t) { t.form->KeyDown('S', ssCtrl); }},
+      {"two minutes",
+       [](Keep& t) {
+         t.form->RunTimers(std::chrono::steady_clock::now() + std::chrono::minutes(1));
+         EXPECT_EQ(t.Written().size(), t.seen.size()) << "kept after one minute";
+         t.form->RunTimers(std::chrono::steady_clock::now() + std::chrono::seconds(121));
+       }},
+      {"the end", [](Keep& t) { t.form->KeyDown(VK_ESCAPE, 0); }},
+  };
+  form->KeepPicturesIn((folder.path / "Paint Kettle").string());
+  form->Keeper = std::make_unique<TKeeper>((folder.path / "Paint Kettle").string(), err);
+  std::size_t files = 0;
+  for (const auto& t : triggers) {
+    SCOPED_TRACE(t.name);
+    Click(form->ImageCLR);
+    Scribble(100 + 40 * int(files));
+    const std::vector<std::uint32_t> drawn = Area();
+    t.trigger(*this);
+    ASSERT_EQ(Written().size(), ++files);
+    ExpectKept(drawn);
+  }
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(folder.Files().front().parent_path().filename(), "Paint Kettle");
+}
+
+TEST_F(Keep, NothingIsWrittenTwiceNorBlankNorAnUncolouredPage) {
+  form->KeyDown('S', ssCtrl);  // blank
+  Click(form->ImageCLR);       // blank
+  Click(form->Image1);         // blank, then a page
+  Click(form->Image3);         // a page nobody coloured, then another
+  form->KeyDown('S', ssCtrl);
+  EXPECT_TRUE(Written().empty());
+  Scribble(100);
+  form->KeyDown('S', ssCtrl);
+  form->KeyDown('S', ssCtrl);  // the same again
+  Click(form->ImageCLR);       // the same picture, before clearing
+  Click(form->ImageCLR);       // blank
+  form->KeyDown('Z', ssCtrl);  // undoing the clearing: the kept picture again
+  form->KeyDown('S', ssCtrl);
+  EXPECT_EQ(Written().size(), 1u);
+  Scribble(300);
+  form->KeyDown('S', ssCtrl);
+  EXPECT_EQ(Written().size(), 2u);
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(Keep, WithoutAKeeperNothingIsWritten) {
+  form->Keeper.reset();
+  Scribble(100);
+  form->KeyDown('S', ssCtrl);
+  Click(form->ImageCLR);
+  form->KeyDown(VK_ESCAPE, 0);
+  EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST_F(Keep, AFolderThatCannotBeMadeGivesOneLineAndDrawingGoesOn) {
+  std::ofstream(folder.path / "file") << "a file, not a folder";
+  form->Keeper = std::make_unique<TKeeper>((folder.path / "file" / "Paint Kettle").string(), err);
+  Scribble(100);
+  form->KeyDown('S', ssCtrl);
+  const std::string e = Errors();
+  EXPECT_EQ(e.rfind("paint-kettle: cannot keep the picture in '", 0), 0u) << e;
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+  EXPECT_EQ(folder.Files().size(), 1u);  // the file, nothing more
+  // Still drawing; the same picture is tried again, as it was not kept.
+  Scribble(300);
+  EXPECT_EQ(Area()[size_t(300 - kAreaY) * 700 + (200 - kAreaX)], clNavy);
+  form->KeyDown('S', ssCtrl);
+  const std::string twice = Errors();
+  EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 2) << twice;
+}
+
+TEST_F(Keep, AReadOnlyFolderGivesOneLineAndNoFile) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root, whom permissions do not stop; the real-window test "
+                    "checks a read-only mount instead";
+  }
+  const fs::path ro = folder.path / "ro";
+  fs::create_directory(ro);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+  form->Keeper = std::make_unique<TKeeper>(ro.string(), err);
+  Scribble(100);
+  form->KeyDown('S', ssCtrl);
+  const std::string e = Errors();
+  EXPECT_NE(e.find("Permission denied"), std::string::npos) << e;
+  fs::permissions(ro, fs::perms::owner_all);
+  EXPECT_TRUE(folder.Files().empty());
+}
+
+// A disk that fills up after `room` bytes.
+std::size_t room = 0;
+ssize_t FillingWrite(int fd, const void* data, std::size_t size) {
+  if (room == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t n = std::min(size, room);
+  room -= n;
+  return ::write(fd, data, n);
+}
+
+TEST_F(Keep, AFullDiskGivesOneLineAndLeavesNoPartialFile) {
+  Scribble(100);
+  for (std::size_t r : {std::size_t(0), std::size_t(100)}) {
+    room = r;
+    pk::WriteHook = FillingWrite;
+    form->KeyDown('S', ssCtrl);
+    const std::string e = Errors();
+    pk::WriteHook = [](int fd, const void* data, std::size_t size) {
+      return ::write(fd, data, size);
+    };
+    EXPECT_NE(e.find("No space left on device"), std::string::npos) << e;
+    EXPECT_TRUE(folder.Files().empty()) << "room for " << r << " bytes";
+    std::fclose(err);
+    err = std::tmpfile();
+    form->Keeper = std::make_unique<TKeeper>((folder.path / "Paint Kettle").string(), err);
+  }
+  // With room again the same picture is kept.
+  form->KeyDown('S', ssCtrl);
+  EXPECT_EQ(Written().size(), 1u);
+}
+
+TEST(NewFile, ATakenNameIsNeverReplaced) {
+  Folder folder;
+  const std::string dir = folder.path.string();
+  std::ofstream(folder.path / "picture.png") << "older";
+  std::string error;
+  EXPECT_EQ(pk::WriteNewFile(dir, "picture", ".png", {1, 2, 3}, error), dir + "/picture-2.png");
+  EXPECT_EQ(pk::WriteNewFile(dir, "picture", ".png", {4, 5}, error), dir + "/picture-3.png");
+  EXPECT_EQ(Read(folder.path / "picture.png"),
+            (std::vector<unsigned char>{'o', 'l', 'd', 'e', 'r'}));
+  EXPECT_EQ(Read(folder.path / "picture-2.png"), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(folder.Files().size(), 3u);  // no temporary file left
+}
+
+TEST(NewFile, PngRoundTripKeepsEveryPixel) {
+  std::vector<std::uint32_t> px(37 * 11);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+  std::string error;
+  const std::vector<unsigned char> png = pk::EncodePng(px.data(), 37, 11, error);
+  ASSERT_FALSE(png.empty()) << error;
+  std::vector<std::uint32_t> back;
+  int w = 0, h = 0;
+  ASSERT_TRUE(pk::DecodePng(png, back, w, h));
+  EXPECT_EQ(w, 37);
+  EXPECT_EQ(h, 11);
+  EXPECT_EQ(back, px);
+}
+
+}  // namespace
