@@ -97,15 +97,15 @@ def picture_checks(checks):
                  "the fill check passes the right fill and names a leak over an outline and "
                  "a pixel left out", why_good + why_leak + why_short)
 
-    checks.check(not image.wrong_pixels(img, (11, 11, 29, 29), 0xFFFFFF)
-                 and image.wrong_pixels(img, (10, 10, 29, 29), 0xFFFFFF)[0].endswith(
+    checks.check(not image.every(img, (11, 11, 29, 29), 0xFFFFFF)
+                 and image.every(img, (10, 10, 29, 29), 0xFFFFFF)[0].endswith(
                      "39 pixels wrong, first (10,10) is #000000")
-                 and not image.has_colour(img, (11, 11, 29, 29), 0)
-                 and image.has_colour(img, (0, 0, 10, 10), 0)
-                 and not image.all_colour(img, (0, 0, 10, 10), 0xFFFFFF)
-                 and image.all_colour(img, (0, 0, 9, 9), 0xFFFFFF)
-                 and not image.changed(after, img, (31, 0, 59, 39))
-                 and image.changed(after, img, (0, 0, 59, 39)),
+                 and not image.none(img, (11, 11, 29, 29), 0)
+                 and image.none(img, (0, 0, 10, 10), 0)
+                 and not image.not_every(img, (0, 0, 10, 10), 0xFFFFFF)
+                 and image.not_every(img, (0, 0, 9, 9), 0xFFFFFF)
+                 and not image.unchanged(after, img, (31, 0, 59, 39))
+                 and image.unchanged(after, img, (0, 0, 59, 39)),
                  "the region checks hold where they should and fail where they should")
 
     grey = Image.new("RGB", (20, 10), (10, 20, 30))

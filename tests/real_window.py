@@ -88,10 +88,10 @@ def window_tests(checks, x, prog, shots):
     # The first frame: the whole layout, the white area and the navy swatch.
     def start_why():
         s = keep("start")
-        return (image.wrong_pixels(s, AREA, WHITE) + image.wrong_pixels(s, SWATCH, NAVY)
-                + image.all_colour(s, WIDTHS, BG) + image.wrong_pixels(s, (80, 30, 87, 531), BG)
-                + image.all_colour(s, (9, 334, 78, 533), BG)
-                + image.all_colour(s, (9, 30, 78, 239), BG))
+        return (image.every(s, AREA, WHITE) + image.every(s, SWATCH, NAVY)
+                + image.not_every(s, WIDTHS, BG) + image.every(s, (80, 30, 87, 531), BG)
+                + image.not_every(s, (9, 334, 78, 533), BG)
+                + image.not_every(s, (9, 30, 78, 239), BG))
     why = [] if await_(lambda: not start_why()) else start_why()
     checks.check(not why, "the first frame shows the layout: white area, navy swatch, tools, "
                  "widths and palette", why)
@@ -100,13 +100,13 @@ def window_tests(checks, x, prog, shots):
     win.drag([(150, 150), (200, 150), (250, 150), (300, 150), (350, 150), (400, 150)])
     if await_(lambda: win.pixel(400, 150) == NAVY):
         s = keep("pencil")
-        why = (image.wrong_pixels(s, (150, 148, 400, 152), NAVY)
-               + image.wrong_pixels(s, (150, 147, 400, 147), WHITE)
-               + image.wrong_pixels(s, (150, 153, 400, 153), WHITE)
-               + image.wrong_pixels(s, (90, 32, 140, 531), WHITE)
-               + image.wrong_pixels(s, (410, 32, 789, 531), WHITE)
-               + image.wrong_pixels(s, (90, 32, 789, 140), WHITE)
-               + image.wrong_pixels(s, (90, 160, 789, 531), WHITE))
+        why = (image.every(s, (150, 148, 400, 152), NAVY)
+               + image.every(s, (150, 147, 400, 147), WHITE)
+               + image.every(s, (150, 153, 400, 153), WHITE)
+               + image.every(s, (90, 32, 140, 531), WHITE)
+               + image.every(s, (410, 32, 789, 531), WHITE)
+               + image.every(s, (90, 32, 789, 140), WHITE)
+               + image.every(s, (90, 160, 789, 531), WHITE))
         checks.check(not why, "a pencil stroke from (150,150) to (400,150) is navy and 5 pixels "
                      "thick, white around it", why)
     else:
@@ -119,10 +119,10 @@ def window_tests(checks, x, prog, shots):
     win.drag([(275, 110), (275, 150), (275, 190)])
     if await_(lambda: win.pixel(275, 150) == WHITE):
         s = keep("eraser")
-        why = (image.wrong_pixels(s, WIDTHS, BG)
-               + image.wrong_pixels(s, (252, 148, 298, 152), WHITE)
-               + image.wrong_pixels(s, (150, 148, 245, 152), NAVY)
-               + image.wrong_pixels(s, (305, 148, 400, 152), NAVY))
+        why = (image.every(s, WIDTHS, BG)
+               + image.every(s, (252, 148, 298, 152), WHITE)
+               + image.every(s, (150, 148, 245, 152), NAVY)
+               + image.every(s, (305, 148, 400, 152), NAVY))
         checks.check(not why, "the eraser hides the width buttons and rubs a 50-pixel band out "
                      "of the stroke", why)
     else:
@@ -132,7 +132,7 @@ def window_tests(checks, x, prog, shots):
 
     # ---- The kettle and the colouring pages ----
     win.click(44, 205)
-    checks.check(await_(lambda: not image.wrong_pixels(keep("kettle"), WIDTHS, BG)),
+    checks.check(await_(lambda: not image.every(keep("kettle"), WIDTHS, BG)),
                  "choosing the kettle keeps the width buttons hidden",
                  ["with the kettle the width buttons show"])
 
@@ -166,7 +166,7 @@ def window_tests(checks, x, prog, shots):
         at = (9 + px, 334 + py)
         colour = win.pixel(*at)
         win.click(*at)
-        ok = await_(lambda: not image.wrong_pixels(keep("swatch"), SWATCH, colour))
+        ok = await_(lambda: not image.every(keep("swatch"), SWATCH, colour))
         return ok, colour
 
     ok, green = pick(34, 66)
@@ -215,7 +215,7 @@ def window_tests(checks, x, prog, shots):
         win.click(ox, oy)
         ok, blue = pick(34, 133)
         if ok:
-            why = image.changed(keep("outline"), fill, AREA)
+            why = image.unchanged(keep("outline"), fill, AREA)
             checks.check(not why, f"the kettle on a black outline at ({ox},{oy}) fills nothing; "
                          f"the swatch takes {hexc(blue)} (blue row)", why)
         else:
@@ -225,17 +225,17 @@ def window_tests(checks, x, prog, shots):
     # ---- The pencil again, thick, in the new colour ----
     win.click(44, 65)
     win.click(44, 316)
-    await_(lambda: image.all_colour(keep("before_thick"), WIDTHS, BG) == [])
+    await_(lambda: image.not_every(keep("before_thick"), WIDTHS, BG) == [])
     before = kept["before_thick"]
     win.drag([(120, 500), (300, 500), (500, 500), (700, 500)])
     if await_(lambda: win.pixel(700, 500) == blue):
         s = keep("thick")
-        why = (image.all_colour(s, WIDTHS, BG)
-               + image.wrong_pixels(s, (120, 496, 700, 504), blue)
-               + image.changed(s, before, (90, 32, 789, 490))
-               + image.changed(s, before, (90, 510, 789, 531))
-               + image.changed(s, before, (90, 32, 110, 531))
-               + image.changed(s, before, (710, 32, 789, 531)))
+        why = (image.not_every(s, WIDTHS, BG)
+               + image.every(s, (120, 496, 700, 504), blue)
+               + image.unchanged(s, before, (90, 32, 789, 490))
+               + image.unchanged(s, before, (90, 510, 789, 531))
+               + image.unchanged(s, before, (90, 32, 110, 531))
+               + image.unchanged(s, before, (710, 32, 789, 531)))
         checks.check(not why, f"the pencil with the thick width draws a 10-pixel stroke in "
                      f"{hexc(blue)} over the page", why)
     else:

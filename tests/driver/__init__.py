@@ -11,7 +11,7 @@ Run with Debian's Python (/usr/bin/python3, packages python3-xlib and python3-pi
         win.drag([(150, 150), (400, 150)])             # window coordinates, left button held
         win.click(44, 135); win.key("Escape")          # pointer and keys through XTest
         shot = win.grab()                              # the window's pixels (PIL image, RGB)
-        checks.check(not image.wrong_pixels(shot, (90, 32, 789, 531), 0xFFFFFF), "area white")
+        checks.check(not image.every(shot, (90, 32, 789, 531), 0xFFFFFF), "area white")
         x.wait_for(lambda: win.pixel(400, 150) == 0x000080, timeout=5)
         app.wait(timeout=5)                            # the exit status
     checks.finish()                                    # prints "N passed, N failed"

@@ -1,7 +1,8 @@
 """Checks on pictures (PIL RGB images), wherever they came from.
 
 Colours are 0xRRGGBB integers; rectangles are (x0, y0, x1, y1) with both corners inside.
-Every check returns a list of lines saying what is wrong: empty when it holds.
+The rules (every, none, not_every, unchanged, fill_result) return the lines that say why the
+rule does not hold: an empty list when it holds, so `checks.check(not why, ..., why)` reads.
 """
 
 from PIL import Image, ImageChops
@@ -50,8 +51,17 @@ def _same_as(img, rect, c):
     return _differs(part, Image.new("RGB", part.size, rgb(c)))
 
 
-def wrong_pixels(img, rect, c):
-    """Every pixel of rect is colour c."""
+def count(img, rect, c):
+    """How many pixels of rect are colour c."""
+    return rect_size(rect) - _count(_same_as(img, rect, c))
+
+
+def rect_size(rect):
+    return (rect[2] - rect[0] + 1) * (rect[3] - rect[1] + 1)
+
+
+def every(img, rect, c):
+    """Rule: every pixel of rect is colour c."""
     bad = _same_as(img, rect, c)
     n = _count(bad)
     if not n:
@@ -61,8 +71,8 @@ def wrong_pixels(img, rect, c):
             f"{hexc(colour_at(img, x, y))}"]
 
 
-def has_colour(img, rect, c):
-    """No pixel of rect is colour c."""
+def none(img, rect, c):
+    """Rule: no pixel of rect is colour c."""
     good = ImageChops.invert(_same_as(img, rect, c))
     n = _count(good)
     if not n:
@@ -71,15 +81,15 @@ def has_colour(img, rect, c):
     return [f"{rect} has no {hexc(c)}: {n} pixels are, first ({x},{y})"]
 
 
-def all_colour(img, rect, c):
-    """Some pixel of rect is not colour c."""
+def not_every(img, rect, c):
+    """Rule: some pixel of rect is not colour c."""
     if _count(_same_as(img, rect, c)):
         return []
     return [f"{rect} is not all {hexc(c)}: every pixel is"]
 
 
-def changed(img, ref, rect):
-    """Every pixel of rect is as in the picture ref."""
+def unchanged(img, ref, rect):
+    """Rule: every pixel of rect is as in the picture ref."""
     box = _box(rect)
     bad = _differs(img.crop(box).convert("RGB"), ref.crop(box).convert("RGB"))
     n = _count(bad)
