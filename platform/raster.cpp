@@ -740,3 +740,210 @@ bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved) {
 }
 
 }  // namespace raster
+
+// ---- Showing the frame enlarged or reduced ----
+
+namespace raster {
+
+namespace {
+
+template <Order O>
+inline std::uint32_t Shown(std::uint32_t c) {
+  if constexpr (O == Order::Bgr) {
+    return c | 0xFF000000u;
+  } else {
+    return 0xFF000000u | (c & 0x00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+  }
+}
+
+#if defined(__SSE2__)
+template <Order O>
+inline __m128i Shown4(__m128i v) {
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  if constexpr (O == Order::Bgr) {
+    return _mm_or_si128(v, opaque);
+  } else {
+    const __m128i g = _mm_and_si128(v, _mm_set1_epi32(0x0000FF00));
+    const __m128i r = _mm_and_si128(_mm_slli_epi32(v, 16), _mm_set1_epi32(0x00FF0000));
+    const __m128i b = _mm_and_si128(_mm_srli_epi32(v, 16), _mm_set1_epi32(0x000000FF));
+    return _mm_or_si128(_mm_or_si128(g, opaque), _mm_or_si128(r, b));
+  }
+}
+#endif
+
+// n picture pixels from s, each written N times across from d on. N = 0: `factor` times.
+template <int N, Order O>
+void Widen(const std::uint32_t* s, int n, std::uint32_t* d, int factor) {
+  int i = 0;
+#if defined(__SSE2__)
+  if constexpr (N == 2 || N == 4) {
+    for (; i + 4 <= n; i += 4) {
+      const __m128i v = Shown4<O>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+      auto* o = reinterpret_cast<__m128i*>(d + std::ptrdiff_t(i) * N);
+      if constexpr (N == 2) {
+        _mm_storeu_si128(o, _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(v, v));
+      } else {
+        _mm_storeu_si128(o, _mm_shuffle_epi32(v, 0x00));
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, 0x55));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi32(v, 0xAA));
+        _mm_storeu_si128(o + 3, _mm_shuffle_epi32(v, 0xFF));
+      }
+    }
+  }
+#endif
+  const int f = N > 0 ? N : factor;
+  for (; i < n; ++i) {
+    const std::uint32_t c = Shown<O>(s[i]);
+    std::uint32_t* o = d + std::ptrdiff_t(i) * f;
+    for (int k = 0; k < f; ++k) o[k] = c;
+  }
+}
+
+template <Order O>
+void WidenRow(const std::uint32_t* s, int n, std::uint32_t* d, int factor) {
+  switch (factor) {
+    case 2:
+      return Widen<2, O>(s, n, d, 2);
+    case 3:
+      return Widen<3, O>(s, n, d, 3);
+    case 4:
+      return Widen<4, O>(s, n, d, 4);
+    default:
+      return Widen<0, O>(s, n, d, factor);
+  }
+}
+
+// One row of the shown picture from x = l to r, each picture pixel `factor` times across; d is
+// where pixel l goes.
+template <Order O>
+void EnlargedRow(const std::uint32_t* s, std::uint32_t* d, int l, int r, int factor) {
+  const int b0 = (l + factor - 1) / factor;  // the first picture pixel shown whole
+  const int b1 = r / factor;                 // and the one after the last
+  if (b0 > b1) {
+    FillPixels(d, r - l, Shown<O>(s[l / factor]));
+    return;
+  }
+  if (b0 * factor > l) FillPixels(d, b0 * factor - l, Shown<O>(s[b0 - 1]));
+  WidenRow<O>(s + b0, b1 - b0, d + (b0 * factor - l), factor);
+  if (r > b1 * factor) FillPixels(d + (b1 * factor - l), r - b1 * factor, Shown<O>(s[b1]));
+}
+
+// The part r of the shown picture; dst's pixel (0, 0) shows (ox, oy).
+template <Order O>
+void Enlarge(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy, int factor) {
+  const std::size_t bytes = std::size_t(r.Width()) * sizeof(std::uint32_t);
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    std::uint32_t* d = dst.Row(y - oy) + (r.Left - ox);
+    if (y != r.Top && y % factor != 0) {
+      std::memcpy(d, dst.Row(y - oy - 1) + (r.Left - ox), bytes);
+    } else {
+      EnlargedRow<O>(src.Row(y / factor), d, r.Left, r.Right, factor);
+    }
+  }
+}
+
+template <Order O>
+void Average(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy, int taps,
+             const std::vector<int>& colFirst, const std::uint16_t* colWeights,
+             const std::vector<int>& rowFirst, const std::uint16_t* rowWeights, int rowTaps) {
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const std::uint16_t* wy = rowWeights + std::ptrdiff_t(y) * rowTaps;
+    const int fy = rowFirst[std::size_t(y)];
+    std::uint32_t* d = dst.Row(y - oy);
+    for (int x = r.Left; x < r.Right; ++x) {
+      const std::uint16_t* wx = colWeights + std::ptrdiff_t(x) * taps;
+      const int fx = colFirst[std::size_t(x)];
+      std::uint32_t red = 0, green = 0, blue = 0;
+      for (int j = 0; j < rowTaps; ++j) {
+        if (wy[j] == 0) continue;
+        const std::uint32_t* s = src.Row(fy + j) + fx;
+        std::uint32_t rr = 0, gg = 0, bb = 0;
+        for (int k = 0; k < taps; ++k) {
+          const std::uint32_t c = s[k], w = wx[k];
+          rr += w * (c & 0xFF);
+          gg += w * (c >> 8 & 0xFF);
+          bb += w * (c >> 16 & 0xFF);
+        }
+        red += rr * wy[j];
+        green += gg * wy[j];
+        blue += bb * wy[j];
+      }
+      // The weights of each axis add up to 256, so one colour comes out as itself.
+      d[x - ox] = Shown<O>(
+          RGB(int((red + 32768) >> 16), int((green + 32768) >> 16), int((blue + 32768) >> 16)));
+    }
+  }
+}
+
+}  // namespace
+void Scaler::Axis::Make(int from, int to) {
+  taps = std::min(from, (from + to - 1) / to + 1);
+  first.assign(std::size_t(to), 0);
+  weights.assign(std::size_t(to) * taps, 0);
+  for (int x = 0; x < to; ++x) {
+    // In 1/to of a picture pixel: shown pixel x covers [lo, hi), picture pixel i [i·to, (i+1)·to).
+    const long long lo = (long long)x * from, hi = lo + from;
+    int f = int(lo / to);
+    long long covered = 0;
+    int before = 0;
+    std::uint16_t* w = &weights[std::size_t(x) * taps];
+    for (int k = 0; k < taps; ++k) {
+      const long long i = f + k;
+      covered += std::max(0LL, std::min(hi, (i + 1) * to) - std::max(lo, i * to));
+      // Rounded running sums: the weights add up to exactly 256.
+      const int upto = int((covered * 256 + from / 2) / from);
+      w[k] = std::uint16_t(upto - before);
+      before = upto;
+    }
+    // Keep every tap on the picture: the taps past its end weigh nothing.
+    if (const int over = f + taps - from; over > 0) {
+      std::copy_backward(w, w + taps - over, w + taps);
+      std::fill(w, w + over, 0);
+      f -= over;
+    }
+    first[std::size_t(x)] = f;
+  }
+}
+
+Scaler::Scaler(int sw, int sh, int dw, int dh) : sw_(sw), sh_(sh), dw_(dw), dh_(dh) {
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
+    dw_ = dh_ = 0;
+    return;
+  }
+  if (dw % sw == 0 && dh % sh == 0 && dw / sw == dh / sh) {
+    factor_ = dw / sw;
+    return;
+  }
+  factor_ = 0;
+  cols_.Make(sw, dw);
+  rows_.Make(sh, dh);
+}
+
+void Scaler::Run(const Surface& src, const TRect& r0, const Surface& dst, Order order) const {
+  const int ox = r0.Left, oy = r0.Top;
+  const TRect r = Intersect(Intersect(r0, {0, 0, dw_, dh_}), Bounds(ox, oy, dst.width, dst.height));
+  if (r.IsEmpty() || src.width < sw_ || src.height < sh_) return;
+  if (factor_ > 0) {
+    if (order == Order::Bgr) {
+      Enlarge<Order::Bgr>(src, r, dst, ox, oy, factor_);
+    } else {
+      Enlarge<Order::Rgb>(src, r, dst, ox, oy, factor_);
+    }
+  } else {
+    Reduce(src, r, dst, ox, oy, order);
+  }
+}
+
+void Scaler::Reduce(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy,
+                    Order order) const {
+  if (order == Order::Bgr) {
+    Average<Order::Bgr>(src, r, dst, ox, oy, cols_.taps, cols_.first, cols_.weights.data(),
+                        rows_.first, rows_.weights.data(), rows_.taps);
+  } else {
+    Average<Order::Rgb>(src, r, dst, ox, oy, cols_.taps, cols_.first, cols_.weights.data(),
+                        rows_.first, rows_.weights.data(), rows_.taps);
+  }
+}
+
+}  // namespace raster

@@ -71,4 +71,39 @@ TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
 // does not fit s.
 bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved);
 
+// The order of a window's 32-bit pixels: ours (0x00BBGGRR) or red and blue swapped (0x00RRGGBB).
+// The top byte of every pixel shown is 0xFF, so a window with alpha shows the frame opaque.
+enum class Order { Bgr, Rgb };
+
+// Shows a picture of sw × sh in dw × dh pixels. Where dw × dh is n times the picture's size,
+// every picture pixel becomes a block of n × n; otherwise (smaller) each shown pixel is the
+// average of the picture pixels it covers, weighted by how much of each it covers, so thin lines
+// stay visible as lighter ones and one colour stays exactly that colour.
+class Scaler {
+ public:
+  Scaler() = default;
+  Scaler(int sw, int sh, int dw, int dh);
+  // The whole factor, or 0 when the picture is reduced.
+  int Factor() const { return factor_; }
+  // Writes the part r of the shown picture from src, which must be sw × sh, into dst in the
+  // given order: dst's top-left pixel shows pixel (r.Left, r.Top). What lies outside dw × dh or
+  // outside dst is left out.
+  void Run(const Surface& src, const TRect& r, const Surface& dst, Order order) const;
+
+ private:
+  // One shown column or row: the first picture pixel it covers and its weights (in 256ths) for
+  // that pixel and the next taps - 1.
+  struct Axis {
+    int taps = 0;
+    std::vector<int> first;
+    std::vector<std::uint16_t> weights;  // taps for each shown pixel
+    void Make(int from, int to);
+  };
+  void Reduce(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy,
+              Order order) const;
+
+  int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0, factor_ = 1;
+  Axis cols_, rows_;
+};
+
 }  // namespace raster
