@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/view.h"
+
 #ifndef PAINT_KETTLE_VERSION
 #define PAINT_KETTLE_VERSION "0"
 #endif
@@ -13,12 +15,16 @@ namespace {
 
 constexpr const char* kName = "paint-kettle";
 
-enum : int { kHelp = 'h', kVersion = 'V', kSave = 256 };
+enum : int { kHelp = 'h', kVersion = 'V', kSave = 256, kScale, kFullScreen, kNoQuit, kAnyButton };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"save", optional_argument, nullptr, kSave},
+    {"scale", required_argument, nullptr, kScale},
+    {"fullscreen", no_argument, nullptr, kFullScreen},
+    {"noquit", no_argument, nullptr, kNoQuit},
+    {"any-button", no_argument, nullptr, kAnyButton},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -37,6 +43,15 @@ constexpr const char* kHelpText =
     "                    'Paint Kettle' in the user's pictures folder): before the drawing is\n"
     "                    cleared or a page is put down, when the program ends, every two\n"
     "                    minutes while the drawing changes, and at once with Ctrl+S\n"
+    "      --scale=N     show each pixel as an N x N block, N from 1 to 8; without it\n"
+    "                    the largest N that fits the desktop with room to spare, and\n"
+    "                    on a screen smaller than 800 x 600 the window reduced to fit\n"
+    "      --fullscreen  cover the screen: the window in the middle, enlarged by the\n"
+    "                    largest N that fits, or by --scale=N where that fits\n"
+    "      --noquit      Escape alone does not quit; Shift+Ctrl+Escape, closing the\n"
+    "                    window from the desktop and SIGTERM still do (for kiosks)\n"
+    "      --any-button  the right and middle buttons act as the left one (for\n"
+    "                    whiteboard pens and tablet pens with side buttons)\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
@@ -52,6 +67,18 @@ constexpr const char* kVersionText =
     "License MIT: <https://opensource.org/licenses/MIT>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// The value of --scale: a whole number from 1 to kMaxScale in plain digits; 0 for anything else.
+int ReadScale(const char* text) {
+  int value = 0;
+  if (!*text) return 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    value = value * 10 + (*p - '0');
+    if (value > kMaxScale) return 0;
+  }
+  return value;
+}
 
 int Refuse(std::FILE* err) {
   std::fprintf(err, "Try '%s --help' for more information.\n", kName);
@@ -99,6 +126,24 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
         }
         result.Options.Save = true;
         result.Options.SaveFolder = optarg ? optarg : "";
+        break;
+      case kScale:
+        result.Options.Scale = ReadScale(optarg);
+        if (result.Options.Scale == 0) {
+          std::fprintf(err, "%s: invalid scale '%s': give a whole number from 1 to %d\n", kName,
+                       optarg, kMaxScale);
+          result.Status = Refuse(err);
+          return result;
+        }
+        break;
+      case kFullScreen:
+        result.Options.FullScreen = true;
+        break;
+      case kNoQuit:
+        result.Options.NoQuit = true;
+        break;
+      case kAnyButton:
+        result.Options.AnyButton = true;
         break;
       case ':':
         std::fprintf(err, "%s: option '%s' requires an argument\n", kName, word);

@@ -9,6 +9,10 @@ struct TOptions {
   // --save[=DIR]: keep the pictures, in SaveFolder (empty: the user's pictures folder).
   bool Save = false;
   std::string SaveFolder;
+  int Scale = 0;            // --scale=N: each pixel an N x N block, 1 to 8; 0: fitted to the screen
+  bool FullScreen = false;  // --fullscreen: the whole screen, the window centred on it
+  bool NoQuit = false;      // --noquit: Escape alone does not quit; Shift+Ctrl+Escape does
+  bool AnyButton = false;   // --any-button: the right and middle buttons act as the left one
 };
 
 // The outcome of reading the command line: either start with `Options`, or end at once with

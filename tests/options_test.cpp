@@ -61,6 +61,64 @@ TEST(CommandLine, Refusals) {
   }
 }
 
+TEST(CommandLine, ClassroomOptions) {
+  const struct {
+    std::vector<std::string> words;
+    int scale;
+    bool fullScreen, noQuit, anyButton;
+  } cases[] = {
+      {{}, 0, false, false, false},
+      {{"--scale=1"}, 1, false, false, false},
+      {{"--scale=8"}, 8, false, false, false},
+      {{"--scale", "3"}, 3, false, false, false},
+      {{"--scale=02"}, 2, false, false, false},
+      {{"--scale=2", "--scale=5"}, 5, false, false, false},
+      {{"--fullscreen"}, 0, true, false, false},
+      {{"--noquit"}, 0, false, true, false},
+      {{"--any-button"}, 0, false, false, true},
+      {{"--full", "--any", "--noq", "--sc=4"}, 4, true, true, true},
+      {{"--fullscreen", "--scale=2", "--"}, 2, true, false, false},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Read(c.words);
+    SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+    EXPECT_TRUE(run.result.Start);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.result.Options.Scale, c.scale);
+    EXPECT_EQ(run.result.Options.FullScreen, c.fullScreen);
+    EXPECT_EQ(run.result.Options.NoQuit, c.noQuit);
+    EXPECT_EQ(run.result.Options.AnyButton, c.anyButton);
+  }
+}
+
+TEST(CommandLine, BadScalesAreRefused) {
+  for (const char* value : {"0", "9", "x", "", "-1", "+2", "2.5", " 2", "2 ", "10", "0x2",
+                            "99999999999999999999", "1e1"}) {
+    const Outcome run = Read({std::string("--scale=") + value});
+    SCOPED_TRACE(value);
+    EXPECT_FALSE(run.result.Start);
+    EXPECT_EQ(run.result.Status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("paint-kettle: invalid scale '") + value +
+                           "': give a whole number from 1 to 8\n" + kTry);
+  }
+  const Outcome run = Read({"--scale"});
+  EXPECT_EQ(run.result.Status, 2);
+  EXPECT_EQ(run.err, std::string("paint-kettle: option '--scale' requires an argument\n") + kTry);
+  // Flags take no value.
+  const Outcome flag = Read({"--noquit=yes"});
+  EXPECT_EQ(flag.result.Status, 2);
+  EXPECT_NE(flag.err.find("--noquit"), std::string::npos) << flag.err;
+}
+
+TEST(CommandLine, TheHelpNamesEveryOption) {
+  const Outcome run = Read({"--help"});
+  for (const char* option : {"--scale=N", "--fullscreen", "--noquit", "--any-button",
+                             "Shift+Ctrl+Escape", "--help", "--version"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
   for (const char* word : {"--help", "-h"}) {
     const Outcome run = Read({word});
