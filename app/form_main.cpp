@@ -174,10 +174,12 @@ void TFormMain::drawborder() {
   canvas->LineTo(1, 0);
 }
 
-// Escape quits, with or without Shift, Ctrl or Alt. With Ctrl alone: Z undoes, Y or Shift+Z
-// redoes, S keeps the picture when pictures are kept. Every other key does nothing.
+// Escape quits, with or without Shift, Ctrl or Alt; with NoQuit only Shift+Ctrl+Escape does.
+// With Ctrl alone: Z undoes, Y or Shift+Z redoes, S keeps the picture when pictures are kept.
+// Every other key does nothing.
 void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
-  if (Key == VK_ESCAPE) Close();
+  const TShiftState locked = ssShift | ssCtrl;
+  if (Key == VK_ESCAPE && (!NoQuit || (Shift & locked) == locked)) Close();
   if ((Shift & (ssCtrl | ssAlt)) != ssCtrl) return;
   if (Key == 'Z' && !(Shift & ssShift)) Undo();
   if (Key == 'Y' || (Key == 'Z' && (Shift & ssShift))) Redo();

@@ -30,6 +30,9 @@ class TFormMain : public TForm, public TPainting {
   TPanel* Panel7;
   TImage* Image5;
 
+  // When set, Escape alone does not close the window; Shift+Ctrl+Escape does.
+  bool NoQuit = false;
+
   // The window's own handlers (app/form_main.cpp).
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -219,7 +219,50 @@ TPoint ToControl(const TControl* c, int x, int y) {
 
 }  // namespace
 
+namespace {
+
+constexpr TShiftState kButtons = ssLeft | ssRight | ssMiddle;
+
+TShiftState ButtonFlag(TMouseButton b) {
+  switch (b) {
+    case TMouseButton::mbLeft:
+      return ssLeft;
+    case TMouseButton::mbRight:
+      return ssRight;
+    default:
+      return ssMiddle;
+  }
+}
+
+}  // namespace
+
+bool TForm::AsLeftButton(TMouseButton& button, TShiftState& shift, bool down) {
+  const TShiftState flag = ButtonFlag(button);
+  const bool wasHeld = held_ & flag;
+  bool goesOn;
+  if (down) {
+    // A press of a button thought held means its release was missed: start afresh.
+    goesOn = held_ == 0 || wasHeld;
+    held_ = wasHeld ? flag : held_ | flag;
+    shift |= ssLeft;
+  } else {
+    held_ &= ~flag;
+    goesOn = wasHeld && held_ == 0;
+  }
+  button = TMouseButton::mbLeft;
+  return goesOn;
+}
+
+void TForm::AsLeftButton(TShiftState& shift) {
+  if (shift & kButtons) {
+    shift |= ssLeft;
+  } else {
+    held_ = 0;  // no button is held, whatever releases were missed
+  }
+}
+
 void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (AnyButtonIsLeft && !AsLeftButton(button, shift, true)) return;
   if (button != TMouseButton::mbLeft) return;
   TControl* c = ControlAt(x, y);
   capture_ = c;
@@ -229,12 +272,14 @@ void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TForm::MouseMove(TShiftState shift, int x, int y) {
+  if (AnyButtonIsLeft) AsLeftButton(shift);
   TControl* c = capture_ ? capture_ : ControlAt(x, y);
   const TPoint p = ToControl(c, x, y);
   if (c->OnMouseMove) c->OnMouseMove(c, shift, p.X, p.Y);
 }
 
 void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (AnyButtonIsLeft && !AsLeftButton(button, shift, false)) return;
   if (button != TMouseButton::mbLeft || !capture_) return;
   TControl* c = capture_;
   capture_ = nullptr;

@@ -189,6 +189,13 @@ class TForm : public TWinControl {
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   void KeyDown(WORD key, TShiftState shift);
+  // When set, the right and middle buttons act as the left one everywhere: the first button
+  // pressed is a left press, moves with any button held have the left one held, and the press
+  // ends when the last button held is released.
+  bool AnyButtonIsLeft = false;
+  // True while a press has the pointer captured for a control: a back end keeps the pointer's
+  // moves and release coming to the window so long, even from outside it.
+  bool Capturing() const { return capture_ != nullptr; }
 
   // Marks part of the window (window coordinates) as needing to be composed again.
   void InvalidateWindow(const TRect& r);
@@ -205,7 +212,12 @@ class TForm : public TWinControl {
   std::vector<std::unique_ptr<TControl>> owned_;
   TBitmap frame_;
   std::vector<TRect> dirty_;
+  // For AnyButtonIsLeft: whether an event goes on as the left button's, and as what.
+  bool AsLeftButton(TMouseButton& button, TShiftState& shift, bool down);
+  void AsLeftButton(TShiftState& shift);
+
   TControl* capture_ = nullptr;
+  TShiftState held_ = 0;  // the buttons held, with AnyButtonIsLeft
   bool clickArmed_ = false;
   bool closed_ = false;
   std::vector<TTimer*> timers_;
