@@ -12,7 +12,11 @@ int main(int argc, char** argv) {
 
   if (!Application->Initialize()) return 1;
   Application->Title = "Paint Kettle";
+  const TOptions& options = command.Options;
+  Application->View = {options.Scale, options.FullScreen};
   Application->CreateForm(FormMain);
+  FormMain->NoQuit = options.NoQuit;
+  FormMain->AnyButtonIsLeft = options.AnyButton;
   if (command.Options.Save) {
     const std::string& folder = command.Options.SaveFolder;
     FormMain->KeepPicturesIn(folder.empty() ? pk::PicturesFolder() + "/Paint Kettle" : folder);

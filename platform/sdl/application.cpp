@@ -70,11 +70,45 @@ std::string DriverFailure(std::string_view name) {
   return SDL_GetError();
 }
 
+// Where the window goes on the first display, as SDL reports it; a display it cannot measure is
+// taken as one of the frame's own size.
+TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
+  TDisplay display{{0, 0, form->Width(), form->Height()}, {}};
+  SDL_Rect r;
+  if (SDL_GetDisplayBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+    display.Bounds = Bounds(r.x, r.y, r.w, r.h);
+  }
+  if (SDL_GetDisplayUsableBounds(0, &r) == 0) display.Usable = Bounds(r.x, r.y, r.w, r.h);
+  const TPlacement p = PlaceWindow(form->Width(), form->Height(), display, request);
+  if (p.ScaleTooLarge) {
+    const TRect& b = display.Bounds;
+    if (request.FullScreen) {
+      std::fprintf(stderr, "paint-kettle: scale %d does not fit the %dx%d screen; using %s\n",
+                   request.Scale, b.Width(), b.Height(),
+                   p.View.Scale > 0 ? std::to_string(p.View.Scale).c_str() : "a reduced frame");
+    } else {
+      std::fprintf(stderr,
+                   "paint-kettle: at scale %d the window (%dx%d) is larger than the %dx%d screen\n",
+                   request.Scale, p.Window.Width(), p.Window.Height(), b.Width(), b.Height());
+    }
+  }
+  return p;
+}
+
 class Window {
  public:
-  Window(TForm* form, const char* title) : form_(form) {
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, form->Width(),
-                               form->Height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  Window(TForm* form, const char* title, const TViewRequest& request) : form_(form) {
+    const TPlacement p = PlaceOnDisplay(form, request);
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (request.FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title, p.Window.Left, p.Window.Top, p.Window.Width(),
+                               p.Window.Height(), flags);
+    // After a change of the window's size the frame is fitted again, no larger than now, or in
+    // full screen at the scale asked for.
+    fitScale_ = request.FullScreen ? request.Scale : p.View.Scale;
+    SetView(p.View);
+    surfaceW_ = p.Window.Width();
+    surfaceH_ = p.Window.Height();
   }
   ~Window() {
     texture_.reset();  // the renderer goes before its window
@@ -89,7 +123,8 @@ class Window {
     if (!SDL_GetWindowSurface(window_)) {
       const std::string noSurface = SDL_GetError();
       std::string why;
-      texture_ = sdl::TexturePresenter::Create(window_, form_->Width(), form_->Height(), why);
+      texture_ =
+          sdl::TexturePresenter::Create(window_, view_.Area.Width(), view_.Area.Height(), why);
       if (!texture_) {
         std::fprintf(stderr,
                      "paint-kettle: cannot show the picture with the %s video driver: no window "
@@ -121,6 +156,7 @@ class Window {
 
   void Handle(const SDL_Event& e) {
     TMouseButton b;
+    TPoint p;
     switch (e.type) {
       case SDL_QUIT:
         form_->Close();
@@ -131,23 +167,28 @@ class Window {
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           presentAll_ = true;
         }
+        // The frame fitted to the new size at once, so the pointer events after it map right.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitToWindow();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (!ToButton(e.button.button, b)) break;
-        if (b == TMouseButton::mbLeft) SDL_CaptureMouse(SDL_TRUE);
+        p = view_.ToFrame(e.button.x, e.button.y);
         form_->MouseDown(b,
                          ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)) |
                              (e.button.clicks % 2 == 0 ? ssDouble : 0),
-                         e.button.x, e.button.y);
+                         p.X, p.Y);
+        CaptureWhilePressed();
         break;
       case SDL_MOUSEBUTTONUP:
         if (!ToButton(e.button.button, b)) break;
-        form_->MouseUp(b, ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)),
-                       e.button.x, e.button.y);
-        if (b == TMouseButton::mbLeft) SDL_CaptureMouse(SDL_FALSE);
+        p = view_.ToFrame(e.button.x, e.button.y);
+        form_->MouseUp(b, ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)), p.X,
+                       p.Y);
+        CaptureWhilePressed();
         break;
       case SDL_MOUSEMOTION:
-        form_->MouseMove(ModifierState() | ButtonState(e.motion.state), e.motion.x, e.motion.y);
+        p = view_.ToFrame(e.motion.x, e.motion.y);
+        form_->MouseMove(ModifierState() | ButtonState(e.motion.state), p.X, p.Y);
         break;
       case SDL_KEYDOWN:
         form_->KeyDown(VirtualKey(e.key.keysym.sym), ModifierState());
@@ -160,9 +201,16 @@ class Window {
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
   void Present() {
     const std::vector<TRect> parts = form_->Update();
+    if (parts.empty() && !presentAll_) return;
+    FitToWindow();  // may find the window resized, and everything to show anew
     if (texture_) {
       // An exposed window needs only the texture drawn again.
-      if (!parts.empty() || presentAll_) texture_->Present(form_->Frame(), parts);
+      if (presentAll_) {
+        parts_.assign(1, view_.Area);
+      } else {
+        WindowParts(parts);
+      }
+      texture_->Present(form_->Frame(), view_, scaler_, parts_, form_->Color);
       presentAll_ = false;
       return;
     }
@@ -170,12 +218,11 @@ class Window {
       PresentAll();
       return;
     }
-    if (parts.empty()) return;
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     rects_.clear();
-    for (const TRect& r : parts) {
-      if (Copy(s, r)) rects_.push_back({r.Left, r.Top, r.Width(), r.Height()});
+    for (const TRect& w : WindowParts(parts)) {
+      if (Copy(s, w)) rects_.push_back({w.Left, w.Top, w.Width(), w.Height()});
     }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
   }
@@ -184,20 +231,80 @@ class Window {
   void PresentAll() {
     presentAll_ = false;
     if (texture_) {
-      texture_->Present(form_->Frame(), {{0, 0, form_->Width(), form_->Height()}});
+      texture_->Present(form_->Frame(), view_, scaler_, {view_.Area}, form_->Color);
       return;
     }
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
-    Copy(s, {0, 0, form_->Width(), form_->Height()});
+    FillAround(s);
+    Copy(s, view_.Area);
     SDL_UpdateWindowSurface(window_);
   }
 
   bool Copy(SDL_Surface* s, TRect r) {
     r = Intersect(r, {0, 0, s->w, s->h});
-    r = Intersect(r, {0, 0, form_->Frame().Width(), form_->Frame().Height()});
     if (r.IsEmpty()) return false;
-    return sdl::CopyFrame(form_->Frame(), r, s->format->format, s->pixels, s->pitch);
+    return sdl::CopyView(form_->Frame(), view_, scaler_, r, s->format->format, s->pixels, s->pitch);
+  }
+
+  // ---- The frame's size on the screen ----
+
+  // The window pixels that show the frame's changed parts.
+  const std::vector<TRect>& WindowParts(const std::vector<TRect>& parts) {
+    parts_.clear();
+    for (const TRect& r : parts) {
+      const TRect w = view_.ToWindow(r);
+      if (!w.IsEmpty()) parts_.push_back(w);
+    }
+    return parts_;
+  }
+
+  void SetView(const TView& view) {
+    view_ = view;
+    scaler_ =
+        raster::Scaler(view.FrameWidth, view.FrameHeight, view.Area.Width(), view.Area.Height());
+    presentAll_ = true;
+  }
+
+  // When the window's size is not the one the view was made for, fits the frame to it again;
+  // everything is then shown anew.
+  void FitToWindow() {
+    int w = 0, h = 0;
+    if (texture_) {
+      texture_->OutputSize(w, h);
+    } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
+      w = s->w;
+      h = s->h;
+    }
+    if (w <= 0 || h <= 0 || (w == surfaceW_ && h == surfaceH_)) return;
+    SetView(FitView(form_->Width(), form_->Height(), w, h, fitScale_));
+    surfaceW_ = w;
+    surfaceH_ = h;
+    if (texture_) texture_->Resize(view_.Area.Width(), view_.Area.Height());
+  }
+
+  // The window around the frame, where it is larger (in full screen), in the frame's colour.
+  void FillAround(SDL_Surface* s) {
+    const TRect a = view_.Area;
+    if (a.Left <= 0 && a.Top <= 0 && a.Right >= s->w && a.Bottom >= s->h) return;
+    const TColor c = form_->Color;
+    const Uint32 pixel =
+        SDL_MapRGB(s->format, Uint8(GetRValue(c)), Uint8(GetGValue(c)), Uint8(GetBValue(c)));
+    const SDL_Rect bands[] = {{0, 0, s->w, a.Top},
+                              {0, a.Bottom, s->w, s->h - a.Bottom},
+                              {0, a.Top, a.Left, a.Height()},
+                              {a.Right, a.Top, s->w - a.Right, a.Height()}};
+    for (const SDL_Rect& b : bands) {
+      if (b.w > 0 && b.h > 0) SDL_FillRect(s, &b, pixel);
+    }
+  }
+
+  // Keeps the pointer's moves and release coming while a press holds a control, even from
+  // outside the window.
+  void CaptureWhilePressed() {
+    const bool capture = form_->Capturing();
+    if (capture != captured_) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    captured_ = capture;
   }
 
   TForm* form_;
@@ -205,6 +312,12 @@ class Window {
   std::vector<SDL_Rect> rects_;
   bool presentAll_ = false;
   std::unique_ptr<sdl::TexturePresenter> texture_;  // only where there is no window surface
+  bool captured_ = false;
+  TView view_;
+  raster::Scaler scaler_;
+  std::vector<TRect> parts_;
+  int fitScale_ = 1;
+  int surfaceW_ = 0, surfaceH_ = 0;  // the window's size the view was made for
 };
 
 }  // namespace
@@ -222,6 +335,45 @@ bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void*
               std::size_t(r.Left) * SDL_BYTESPERPIXEL(format);
   return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
                            format, dst, pitch) == 0;
+}
+
+bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& scaler,
+              const TRect& r0, std::uint32_t format, void* pixels, int pitch) {
+  const TRect r = Intersect(r0, view.Area);
+  if (r.IsEmpty()) return false;
+  auto* base = static_cast<Uint8*>(pixels);
+  if (scaler.Factor() == 1) {
+    // The frame as it is, at the area's place in the window.
+    base += std::ptrdiff_t(view.Area.Top) * pitch +
+            std::ptrdiff_t(view.Area.Left) * SDL_BYTESPERPIXEL(format);
+    return CopyFrame(frame, r.Offset(-view.Area.Left, -view.Area.Top), format, base, pitch);
+  }
+  const TRect shown = r.Offset(-view.Area.Left, -view.Area.Top);
+  raster::Order order;
+  switch (format) {
+    case SDL_PIXELFORMAT_XRGB8888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      order = raster::Order::Rgb;
+      break;
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      order = raster::Order::Bgr;
+      break;
+    default: {
+      // Any other format: scaled in our own order first, then converted by SDL.
+      std::vector<std::uint32_t> part(std::size_t(r.Width()) * r.Height());
+      scaler.Run(frame.Surface(), shown, {part.data(), r.Width(), r.Height(), r.Width()},
+                 raster::Order::Bgr);
+      Uint8* dst =
+          base + std::ptrdiff_t(r.Top) * pitch + std::ptrdiff_t(r.Left) * SDL_BYTESPERPIXEL(format);
+      return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, part.data(),
+                               r.Width() * 4, format, dst, pitch) == 0;
+    }
+  }
+  if (pitch % 4 != 0) return false;
+  auto* row = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(r.Top) * pitch) + r.Left;
+  scaler.Run(frame.Surface(), shown, {row, r.Width(), r.Height(), pitch / 4}, order);
+  return true;
 }
 
 }  // namespace sdl
@@ -294,7 +446,7 @@ int TApplication::Run() {
 }
 
 int TApplication::Loop() {
-  Window window(mainForm_, Title);
+  Window window(mainForm_, Title, View);
   if (!window.Ok()) {
     std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
     return 1;

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "platform/controls.h"
+#include "platform/raster.h"
+#include "platform/view.h"
 
 class TApplication {
  public:
@@ -26,6 +28,8 @@ class TApplication {
   int Run();
   // The title the desktop shows in its task switcher.
   const char* Title = "";
+  // How large the main window's frame shows and whether it covers the screen; set before Run.
+  TViewRequest View;
 
   ~TApplication();
 
@@ -46,6 +50,10 @@ std::uint32_t FormatXRGB8888();
 // Copies the part r of the frame into pixels of a window's format (SDL's number for it), whose
 // top-left pixel is at `pixels`, rows `pitch` bytes apart. False where SDL cannot convert.
 bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels, int pitch);
+// Shows the part r (window coordinates) of a window showing `frame` as `view` says, with
+// `scaler` made for the view's size, in pixels of a window's format as for CopyFrame.
+bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& scaler, const TRect& r,
+              std::uint32_t format, void* pixels, int pitch);
 
 // From now on a broken X connection (the server gone, or the connection closed by it) ends the
 // program at once with one line on stderr and status 1. Nothing where Xlib is not built in.

@@ -32,19 +32,60 @@ TexturePresenter::~TexturePresenter() {
   SDL_DestroyRenderer(renderer_);
 }
 
-bool TexturePresenter::Present(const TBitmap& frame, const std::vector<TRect>& parts) {
-  const TRect bounds = Intersect({0, 0, width_, height_}, {0, 0, frame.Width(), frame.Height()});
-  for (TRect r : parts) {
-    r = Intersect(r, bounds);
+bool TexturePresenter::Present(const TBitmap& frame, const TView& view,
+                               const raster::Scaler& scaler, const std::vector<TRect>& parts,
+                               TColor background) {
+  const TRect a = view.Area;
+  const TRect bounds = Intersect(a, Bounds(a.Left, a.Top, width_, height_));
+  for (const TRect& part : parts) {
+    const TRect r = Intersect(part, bounds).Offset(-a.Left, -a.Top);  // texture coordinates
     if (r.IsEmpty()) continue;
     const SDL_Rect rect{r.Left, r.Top, r.Width(), r.Height()};
-    const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
-    if (SDL_UpdateTexture(texture_, &rect, src, frame.Width() * 4) != 0) return false;
+    if (scaler.Factor() == 1) {
+      const TRect f = Intersect(r, {0, 0, frame.Width(), frame.Height()});
+      if (f.IsEmpty()) continue;
+      const SDL_Rect fr{f.Left, f.Top, f.Width(), f.Height()};
+      const std::uint32_t* src = frame.Pixels() + std::size_t(f.Top) * frame.Width() + f.Left;
+      if (SDL_UpdateTexture(texture_, &fr, src, frame.Width() * 4) != 0) return false;
+      continue;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return false;
+    scaler.Run(frame.Surface(), r,
+               {static_cast<std::uint32_t*>(pixels), r.Width(), r.Height(), pitch / 4},
+               raster::Order::Bgr);
+    SDL_UnlockTexture(texture_);
+  }
+  int w = 0, h = 0;
+  OutputSize(w, h);
+  if (a.Left > 0 || a.Top > 0 || a.Right < w || a.Bottom < h) {
+    SDL_SetRenderDrawColor(renderer_, Uint8(GetRValue(background)), Uint8(GetGValue(background)),
+                           Uint8(GetBValue(background)), 255);
+    SDL_RenderClear(renderer_);
   }
   // The renderer's back buffer is not kept between presents: the whole texture is drawn each
   // time, which costs the GPU (or the software renderer) one copy of the window.
-  if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) return false;
+  const SDL_Rect to{a.Left, a.Top, width_, height_};
+  if (SDL_RenderCopy(renderer_, texture_, nullptr, &to) != 0) return false;
   SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void TexturePresenter::OutputSize(int& width, int& height) const {
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) width = height = 0;
+}
+
+bool TexturePresenter::Resize(int width, int height) {
+  if (width == width_ && height == height_) return true;
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture) return false;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_DestroyTexture(texture_);
+  texture_ = texture;
+  width_ = width;
+  height_ = height;
   return true;
 }
 

@@ -10,23 +10,32 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/raster.h"
+#include "platform/view.h"
 
 namespace sdl {
 
 class TexturePresenter {
  public:
-  // A renderer and a texture of the frame's size on `window`; null, with the reason in `why`,
-  // where SDL has no renderer that works there. The window may be made again by SDL (to give it
-  // an OpenGL context), so set its icon and show it afterwards.
+  // A renderer and a texture of the frame's size as shown (width × height) on `window`; null, with
+  // the reason in `why`, where SDL has no renderer that works there. The window may be made again
+  // by SDL (to give it an OpenGL context), so set its icon and show it afterwards.
   static std::unique_ptr<TexturePresenter> Create(SDL_Window* window, int width, int height,
                                                   std::string& why);
   ~TexturePresenter();
   TexturePresenter(const TexturePresenter&) = delete;
   TexturePresenter& operator=(const TexturePresenter&) = delete;
 
-  // Copies the parts of the frame into the texture and shows the whole texture. False, with
-  // SDL's error, when the renderer fails.
-  bool Present(const TBitmap& frame, const std::vector<TRect>& parts);
+  // Copies the parts of the window (window coordinates) that show the frame as `view` says into
+  // the texture, with `scaler` made for the view's size, and shows the whole texture where the
+  // view has the frame, the rest of the window in `background`. False, with SDL's error, when
+  // the renderer fails.
+  bool Present(const TBitmap& frame, const TView& view, const raster::Scaler& scaler,
+               const std::vector<TRect>& parts, TColor background);
+  // The size of the window's pixels that the renderer draws.
+  void OutputSize(int& width, int& height) const;
+  // A texture of the new size in place of the old one, for a frame shown larger or smaller.
+  bool Resize(int width, int height);
   // The renderer SDL chose: "opengl", "opengles2", "software", ...
   const char* RendererName() const { return name_; }
 
