@@ -1,5 +1,5 @@
 // The window: composing its whole frame, and putting one eraser segment on the screen as the
-// SDL back end does, converting only the parts composed again.
+// SDL back end does, converting only the parts composed again, at scale 1 and enlarged.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -76,5 +76,64 @@ void BM_PresentEraserSegment(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PresentEraserSegment);
+
+// The same segment shown as the back end shows it with --scale=N: the window's pixels of each
+// part composed again, each frame pixel an N x N block (N = 1: the plain copy above).
+void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const auto form = MakeWindow();
+  const TBitmap& frame = form->Frame();
+  const TView view =
+      FitView(frame.Width(), frame.Height(), frame.Width() * n, frame.Height() * n, n);
+  const raster::Scaler scaler(frame.Width(), frame.Height(), view.Area.Width(), view.Area.Height());
+  const int pitch = view.Area.Width() * 4;
+  std::vector<std::uint8_t> surface(std::size_t(pitch) * view.Area.Height());
+
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> x(0, form->AA->Width() - 1), y(0, form->AA->Height() - 1),
+      d(-21, 21);
+  std::vector<TRect> segs;
+  while (segs.size() < 256) {
+    const int x0 = x(rng), y0 = y(rng);
+    segs.push_back({x0, y0, x0 + d(rng), y0 + d(rng)});
+  }
+
+  TCanvas* canvas = form->AA->Canvas();
+  canvas->Pen->Color = clWhite;
+  canvas->Pen->Width = 50;
+  std::size_t i = 0;
+  long long pixels = 0;
+  for (auto _ : state) {
+    const TRect& s = segs[i++ % segs.size()];
+    canvas->MoveTo(s.Left, s.Top);
+    canvas->LineTo(s.Right, s.Bottom);
+    for (const TRect& r : form->Update()) {
+      const TRect w = view.ToWindow(r);
+      if (w.IsEmpty()) continue;
+      sdl::CopyView(frame, view, scaler, w, sdl::FormatXRGB8888(), surface.data(), pitch);
+      pixels += (long long)w.Width() * w.Height();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["window pixels"] =
+      benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_PresentEraserSegmentAtScale)->Arg(1)->Arg(2)->Arg(3);
+
+// The whole frame shown reduced to 640 x 480, as on a small screen (after a page is put down).
+void BM_PresentReducedFrame(benchmark::State& state) {
+  const auto form = MakeWindow();
+  const TBitmap& frame = form->Frame();
+  const TView view = FitView(frame.Width(), frame.Height(), 640, 480, 0);
+  const raster::Scaler scaler(frame.Width(), frame.Height(), 640, 480);
+  std::vector<std::uint8_t> surface(std::size_t(640) * 4 * 480);
+  for (auto _ : state) {
+    sdl::CopyView(frame, view, scaler, view.Area, sdl::FormatXRGB8888(), surface.data(), 640 * 4);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_PresentReducedFrame);
 
 }  // namespace
