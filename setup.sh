@@ -14,7 +14,7 @@ esac
 
 packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
 if [ "$mode" = test ]; then
-  packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil"
+  packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil weston"
 fi
 
 missing=""

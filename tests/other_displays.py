@@ -1,0 +1,329 @@
+#!/usr/bin/python3
+"""Paint Kettle on the displays other than a 24-bit X screen: X screens of depth 16, 30 and 8,
+and a Wayland compositor (weston with its X11 back end, inside the private Xvfb). On each the
+first frame must show, a stroke and a fill must land and Escape must end the program with
+status 0; where no picture can be shown at all (a depth-8 screen, a Wayland session without a
+compositor) the program must say so in one line and end with status 1.
+
+    /usr/bin/python3 tests/other_displays.py PATH-TO-paint-kettle
+
+Needs Xvfb, weston and Debian's python3-xlib and python3-pil. The screenshots go to
+other_displays/ in the current directory when that is a build tree (ctest runs the test
+there), otherwise to a new temporary directory.
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Checks, Fatal, Window, XServer, image, run  # noqa: E402
+from driver.image import hexc, rgb  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
+
+BG = 0xD5D2D0      # the window's background
+NAVY = 0x000080    # the starting colour
+WHITE = 0xFFFFFF
+AREA = (90, 32, 789, 531)      # the drawing area
+SWATCH = (13, 543, 74, 588)    # inside the swatch's bevel
+SCREEN = (1280, 1024)
+LADYBIRD = 328                 # left edge of the ladybird page's thumbnail
+
+
+def tolerance(x):
+    """How far a channel may be from the colour drawn, after the screen's depth has rounded it
+    and the driver has widened it back to 8 bits."""
+    bits = min(bin(m).count("1") for m in x.masks)
+    return -(-255 // ((1 << bits) - 1))
+
+
+def off_colour(img, rect, c, tol):
+    """Every pixel of rect is colour c, within tol on each channel."""
+    x0, y0, x1, y1 = rect
+    part = img.crop((x0, y0, x1 + 1, y1 + 1)).convert("RGB")
+    r, g, b = ImageChops.difference(part, Image.new("RGB", part.size, rgb(c))).split()
+    bad = ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v > tol else 0)
+    n = bad.histogram()[255]
+    if not n:
+        return []
+    bx, by = bad.getbbox()[:2]
+    row = bad.crop((0, by, bad.width, by + 1)).tobytes()
+    fx, fy = x0 + row.index(255), y0 + by
+    return [f"{rect} is {hexc(c)} (within {tol}): {n} pixels are not, first ({fx},{fy}) is "
+            f"{hexc(image.colour_at(img, fx, fy))}"]
+
+
+class Placed(Window):
+    """A window found by its picture on the screen rather than as an X window: one that a
+    Wayland compositor shows inside its own X window."""
+
+    def __init__(self, server, x, y, width=800, height=600):
+        self.server, self.xwin = server, None
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+    def refresh(self):
+        pass
+
+    def focus(self):
+        pass  # the compositor gives the keys to the window it shows in front
+
+    # The compositor draws the pointer into its picture: after each action it is parked on the
+    # title, which no check reads.
+    def park(self):
+        self.server.move(self.x + 700, self.y + 12)
+        self.server.conn.sync()
+        time.sleep(0.05)
+
+    def click(self, x, y, button=1):
+        super().click(x, y, button)
+        self.park()
+
+    def drag(self, points, button=1, pause=0.0):
+        super().drag(points, button, pause)
+        self.park()
+
+
+def find_frame(shot):
+    """The window's top-left corner on the screen, from its drawing area: the first row where
+    700 white pixels begin after one that is not white, white down 500 rows (the bevel's light
+    edge on the right may be white too). None while there is none."""
+    w = shot.width
+    data = shot.convert("RGB").tobytes()
+    run_ = b"\xff" * 2100
+    for y in range(0, shot.height - 500):
+        row = data[y * w * 3:(y + 1) * w * 3]
+        i = row.find(run_)
+        while i >= 0 and i % 3:
+            i = row.find(run_, i + 1)
+        if i < 0:
+            continue
+        x = i // 3
+        if x > 0 and image.colour_at(shot, x - 1, y) == WHITE:
+            continue
+        if not off_colour(shot, (x, y, x + 699, y + 499), WHITE, 0):
+            # The white starts one pixel above and left of the drawing area, in its bevel.
+            return x - AREA[0] + 1, y - AREA[1] + 1
+    return None
+
+
+def paint(checks, x, app, win, label, shots):
+    """The first frame, a pencil stroke, a kettle fill on the ladybird page and Escape, on the
+    window `win` of the running program `app`."""
+    tol = tolerance(x)
+    wait = x.wait_for
+
+    def keep(name):
+        s = win.grab()
+        s.save(os.path.join(shots, f"{label}-{name}.png"))
+        return s
+
+    def start_why():
+        s = keep("start")
+        return (off_colour(s, AREA, WHITE, tol) + off_colour(s, SWATCH, NAVY, tol)
+                + off_colour(s, (80, 30, 87, 531), BG, tol)
+                + image.all_colour(s, (9, 334, 78, 533), BG))
+    why = [] if wait(lambda: not start_why()) else start_why()
+    checks.check(not why, f"{label}: the first frame shows: white area, navy swatch, background "
+                 "and palette", why)
+
+    win.drag([(150, 150), (250, 150), (400, 150)])
+
+    def stroke_why():
+        s = keep("pencil")
+        return (off_colour(s, (150, 148, 400, 152), NAVY, tol)
+                + off_colour(s, (150, 147, 400, 147), WHITE, tol)
+                + off_colour(s, (150, 153, 400, 153), WHITE, tol)
+                + off_colour(s, (90, 160, 789, 531), WHITE, tol))
+    why = [] if wait(lambda: not stroke_why()) else stroke_why()
+    checks.check(not why, f"{label}: a pencil stroke from (150,150) to (400,150) is navy and 5 "
+                 "pixels thick", why)
+
+    # The ladybird page, a colour from the palette as the screen shows it, and the kettle.
+    win.click(LADYBIRD + 37, 566)
+    wait(lambda: image.all_colour(keep("page"), AREA, WHITE) == [] and
+         image.colour_at(keep("page"), 150, 150) == WHITE)
+    green = win.pixel(9 + 34, 334 + 66)
+    win.click(9 + 34, 334 + 66)
+    swatch_ok = wait(lambda: not image.wrong_pixels(keep("swatch"), SWATCH, green))
+    checks.check(swatch_ok, f"{label}: the palette's green row makes the swatch {hexc(green)}",
+                 [f"the swatch is {hexc(win.pixel(44, 566))}"])
+    win.click(44, 205)
+    time.sleep(0.2)
+    page = keep("page")
+    grid = [(gx, gy) for gy in range(42, 532, 10) for gx in range(100, 790, 10)]
+    areas = [(gx, gy, r.size) for gx, gy, r in image.label(page, AREA, WHITE, seeds=grid)
+             if not r.touches_edge and 1000 <= r.size <= 80000]
+    if not areas:
+        checks.fail(f"{label}: the ladybird page shows no closed white area to fill")
+    else:
+        fx, fy, size = max(areas, key=lambda a: a[2])
+        win.click(fx, fy)
+        why = lambda: image.fill_result(page, keep("fill"), AREA, fx, fy, green)  # noqa: E731
+        ok = wait(lambda: not why())
+        checks.check(ok, f"{label}: the kettle at ({fx},{fy}) fills that part of the page "
+                     f"({size} pixels) with {hexc(green)}; nothing else changes",
+                     [] if ok else why())
+
+    win.key("Escape")
+    status = app.wait(5)
+    checks.check(status == 0, f"{label}: Escape ends the program with status 0",
+                 [f"the status is {status}" + (" (still running)" if status is None else "")])
+    if status is None:
+        app.kill()
+    err = app.stderr()
+    checks.check(not err, f"{label}: nothing on stderr", err.splitlines())
+
+
+def x_depth(checks, prog, work, shots, depth, extra_env=None):
+    with XServer(*SCREEN, depth=depth, workdir=work) as x:
+        label = f"X depth {depth}"
+        app = x.start([prog], env=x.env(**(extra_env or {})), name=f"paint-kettle-{depth}")
+        win = app.window("Paint Kettle", timeout=10)
+        if win is None:
+            checks.fail(f"{label}: no window named 'Paint Kettle' within 10 s",
+                        app.stderr().splitlines())
+            app.kill()
+            return
+        cx, cy = (SCREEN[0] - 800) // 2, (SCREEN[1] - 600) // 2
+        checks.check((win.width, win.height, win.x, win.y) == (800, 600, cx, cy),
+                     f"{label}: the window is 800 x 600, centred",
+                     [f"it is {win.width} x {win.height} at ({win.x}, {win.y})"])
+        paint(checks, x, app, win, label, shots)
+
+
+def x_depth_8(checks, prog, work):
+    """Neither a window surface nor a renderer exists for an 8-bit screen: one line, status 1,
+    and no window left on the screen."""
+    with XServer(*SCREEN, depth=8, workdir=work) as x:
+        app = x.start([prog], name="paint-kettle-8")
+        status = app.wait(10)
+        lines = app.stderr().splitlines()
+        checks.check(status == 1 and len(lines) == 1 and "cannot show the picture" in lines[0],
+                     f"X depth 8: status 1 and one line: {lines[0] if lines else ''}",
+                     [f"status {status}, {len(lines)} lines on stderr:"] + lines)
+        if status is None:
+            app.kill()
+
+
+WESTON_INI = """\
+[core]
+idle-time=0
+
+[shell]
+panel-position=none
+background-color=0xff204060
+animation=none
+startup-animation=none
+close-animation=none
+focus-animation=none
+locking=false
+"""
+
+
+def wayland(checks, prog, work, shots):
+    if not shutil.which("weston"):
+        checks.fail("weston is missing (Debian package: weston)")
+        return
+    runtime = tempfile.mkdtemp(prefix="pk-xdg.", dir=work)
+    os.chmod(runtime, 0o700)
+    ini = os.path.join(work, "weston.ini")
+    with open(ini, "w") as f:
+        f.write(WESTON_INI)
+    socket = f"pk-{os.getpid()}"
+    with XServer(*SCREEN, workdir=work) as x:
+        log = open(os.path.join(work, "weston.log"), "wb")
+        weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman",
+             f"--socket={socket}", f"--width={SCREEN[0] - 80}", f"--height={SCREEN[1] - 64}",
+             f"--config={ini}"], env=x.env(XDG_RUNTIME_DIR=runtime),
+            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        log.close()
+        try:
+            path = os.path.join(runtime, socket)
+            if not x.wait_for(lambda: os.path.exists(path) or weston.poll() is not None, 10) \
+                    or weston.poll() is not None:
+                with open(os.path.join(work, "weston.log"), errors="replace") as f:
+                    checks.fail("weston did not start", f.read().splitlines()[-10:])
+                return
+            env = x.env(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
+                        SDL_VIDEODRIVER="wayland")
+            app = x.start([prog], env=env, name="paint-kettle-wayland")
+            at = x.wait_for(lambda: find_frame(x.grab()), 10)
+            if not at:
+                x.save_screenshot(os.path.join(shots, "wayland-none.png"))
+                checks.fail("Wayland: no frame of the program on weston's screen within 10 s",
+                            app.stderr().splitlines())
+                app.kill()
+                return
+            checks.ok(f"Wayland: the program's frame shows on weston's screen at {at}")
+            # weston takes the pointer only after it has come into its window from outside.
+            x.move(SCREEN[0] - 10, SCREEN[1] - 10)
+            win = Placed(x, *at)
+            win.park()
+            paint(checks, x, app, win, "Wayland", shots)
+        finally:
+            weston.terminate()
+            try:
+                weston.wait(5)
+            except subprocess.TimeoutExpired:
+                weston.kill()
+                weston.wait()
+
+
+def no_compositor(checks, prog, work):
+    """A Wayland session whose compositor is not there: one line naming what failed, status 1,
+    whether the driver was asked for or found from WAYLAND_DISPLAY."""
+    runtime = tempfile.mkdtemp(prefix="pk-xdg.", dir=work)
+    os.chmod(runtime, 0o700)
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    base.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="pk-nobody")
+    for what, extra in [("SDL_VIDEODRIVER=wayland", {"SDL_VIDEODRIVER": "wayland"}),
+                        ("no SDL_VIDEODRIVER", {}), ("an empty SDL_VIDEODRIVER",
+                                                     {"SDL_VIDEODRIVER": ""})]:
+        r = run([prog], env={**base, **extra})
+        lines = r.stderr.splitlines()
+        checks.check(r.returncode == 1 and len(lines) == 1 and "WAYLAND_DISPLAY=pk-nobody"
+                     in lines[0], f"Wayland without a compositor, {what}: status 1 and one line: "
+                     f"{lines[0] if lines else ''}",
+                     [f"status {r.returncode}, {len(lines)} lines on stderr:"] + lines)
+
+
+def main():
+    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
+        return 2
+    prog = os.path.abspath(sys.argv[1])
+    checks = Checks()
+    work = tempfile.mkdtemp(prefix="pk-other-displays.")
+    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
+        shots = os.path.abspath("other_displays")
+        os.makedirs(shots, exist_ok=True)
+        for old in glob.glob(os.path.join(shots, "*.png")):
+            os.remove(old)
+    else:
+        shots = os.path.join(work, "shots")
+        os.makedirs(shots)
+    try:
+        no_compositor(checks, prog, work)
+        # An empty SDL_VIDEODRIVER counts as none: the X display is found as usual.
+        x_depth(checks, prog, work, shots, 16, {"SDL_VIDEODRIVER": ""})
+        x_depth(checks, prog, work, shots, 30)
+        x_depth_8(checks, prog, work)
+        wayland(checks, prog, work, shots)
+    except Fatal:
+        pass
+    finally:
+        if not shots.startswith(work):
+            shutil.rmtree(work, ignore_errors=True)
+    checks.say(f"screenshots: {shots}")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
