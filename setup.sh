@@ -15,6 +15,7 @@ esac
 packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
 if [ "$mode" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil weston"
+  packages="$packages libgl1-mesa-dri"
 fi
 
 missing=""
