@@ -126,7 +126,7 @@ def paint(checks, x, app, win, label, shots):
         s = keep("start")
         return (off_colour(s, AREA, WHITE, tol) + off_colour(s, SWATCH, NAVY, tol)
                 + off_colour(s, (80, 30, 87, 531), BG, tol)
-                + image.all_colour(s, (9, 334, 78, 533), BG))
+                + image.not_every(s, (9, 334, 78, 533), BG))
     why = [] if wait(lambda: not start_why()) else start_why()
     checks.check(not why, f"{label}: the first frame shows: white area, navy swatch, background "
                  "and palette", why)
@@ -145,11 +145,11 @@ def paint(checks, x, app, win, label, shots):
 
     # The ladybird page, a colour from the palette as the screen shows it, and the kettle.
     win.click(LADYBIRD + 37, 566)
-    wait(lambda: image.all_colour(keep("page"), AREA, WHITE) == [] and
+    wait(lambda: image.not_every(keep("page"), AREA, WHITE) == [] and
          image.colour_at(keep("page"), 150, 150) == WHITE)
     green = win.pixel(9 + 34, 334 + 66)
     win.click(9 + 34, 334 + 66)
-    swatch_ok = wait(lambda: not image.wrong_pixels(keep("swatch"), SWATCH, green))
+    swatch_ok = wait(lambda: not image.every(keep("swatch"), SWATCH, green))
     checks.check(swatch_ok, f"{label}: the palette's green row makes the swatch {hexc(green)}",
                  [f"the swatch is {hexc(win.pixel(44, 566))}"])
     win.click(44, 205)
