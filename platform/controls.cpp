@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 // ---- TControl ----
 
@@ -265,8 +266,15 @@ void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (AnyButtonIsLeft && !AsLeftButton(button, shift, true)) return;
   if (button != TMouseButton::mbLeft) return;
   TControl* c = ControlAt(x, y);
+  const bool near =
+      std::abs((long long)x - lastPressAt_.X) <= 2 && std::abs((long long)y - lastPressAt_.Y) <= 2;
+  const bool second = (shift & ssDouble) && c == lastPress_ && near && !lastWasDouble_;
+  shift = second ? shift | ssDouble : shift & ~ssDouble;
+  lastPress_ = c;
+  lastPressAt_ = {x, y};
+  lastWasDouble_ = second;
   capture_ = c;
-  clickArmed_ = !(shift & ssDouble);
+  clickArmed_ = !second;
   const TPoint p = ToControl(c, x, y);
   if (c->OnMouseDown) c->OnMouseDown(c, button, shift, p.X, p.Y);
 }

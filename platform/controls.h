@@ -183,8 +183,10 @@ class TForm : public TWinControl {
   int TimeToNextTimer(std::chrono::steady_clock::time_point now) const;
   void RunTimers(std::chrono::steady_clock::time_point now);
 
-  // Pointer and key input, in window coordinates. A press with ssDouble is the second press of a
-  // double click.
+  // Pointer and key input, in window coordinates. A press with ssDouble came within the
+  // double-click time of the press before it; it is the second press of a double click (no click
+  // for it, and ssDouble for its handler) only when both lie within 2 pixels each way on the same
+  // control and the press before was not itself such a second press.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
@@ -219,6 +221,11 @@ class TForm : public TWinControl {
   TControl* capture_ = nullptr;
   TShiftState held_ = 0;  // the buttons held, with AnyButtonIsLeft
   bool clickArmed_ = false;
+  // The last left press: its control (only compared, never used), where, and whether it was the
+  // second press of a double click.
+  const TControl* lastPress_ = nullptr;
+  TPoint lastPressAt_;
+  bool lastWasDouble_ = false;
   bool closed_ = false;
   std::vector<TTimer*> timers_;
   friend class TTimer;

@@ -9,8 +9,9 @@
 
 namespace {
 
-// A window with a picture, a panel lying over part of it with a picture inside, a hidden picture
-// and a paint box, each writing what it receives into a log.
+// A window with a picture, a panel lying over part of it with a picture inside, a hidden picture,
+// a paint box and a picture between the first and the box, touching both, each writing what it
+// receives into a log.
 struct Window {
   TForm form;
   TImage* image;
@@ -18,6 +19,7 @@ struct Window {
   TImage* inner;
   TImage* hidden;
   TPaintBox* box;
+  TImage* next;
   std::vector<std::string> log;
 
   Window() {
@@ -29,6 +31,7 @@ struct Window {
     hidden = Add(form.Make<TImage>(&form, "hidden"), 150, 0, 50, 50);
     hidden->SetVisible(false);
     box = Add(form.Make<TPaintBox>(&form, "box"), 150, 50, 50, 50);
+    next = Add(form.Make<TImage>(&form, "next"), 100, 50, 50, 50);
   }
   template <class T>
   T* Add(T* c, int l, int t, int w, int h) {
@@ -43,7 +46,8 @@ struct Window {
 };
 
 struct Event {
-  char kind;  // d: left press, D: second press of a double click, u: left release,
+  char kind;  // d: left press, D: left press within the double-click time of the one before,
+              // u: left release,
               // r/R: right press/release, m: move (button state from the presses)
   int x, y;
 };
@@ -112,6 +116,47 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleClickIsOneClick",
              {{'d', 10, 10}, {'u', 10, 10}, {'D', 10, 10}, {'u', 10, 10}},
              {"image click"}},
+        // A double click needs both presses within 2 pixels each way on the same control.
+        Case{"DoubleClickTwoPixelsOffEachWay",
+             {{'d', 10, 10}, {'u', 10, 10}, {'D', 12, 8}, {'u', 12, 8}},
+             {"image click"}},
+        Case{"QuickPressThreePixelsOffClicksAgain",
+             {{'d', 10, 10},
+              {'u', 10, 10},
+              {'D', 13, 10},
+              {'u', 13, 10},
+              {'D', 10, 7},
+              {'u', 10, 7}},
+             {"image click", "image click", "image click"}},
+        Case{"QuickPressOnTheNeighbourClicksIt",
+             {{'d', 99, 60}, {'u', 99, 60}, {'D', 100, 60}, {'u', 100, 60}},
+             {"image click", "next click"}},
+        Case{"QuickPressesOnNeighboursFarApartClickEach",
+             {{'d', 75, 75},
+              {'u', 75, 75},
+              {'D', 125, 75},
+              {'u', 125, 75},
+              {'D', 175, 75},
+              {'u', 175, 75}},
+             {"image click", "next click", "box click"}},
+        Case{"ThenADoubleClickOnTheNeighbour",
+             {{'d', 99, 60},
+              {'u', 99, 60},
+              {'D', 100, 60},
+              {'u', 100, 60},
+              {'D', 101, 61},
+              {'u', 101, 61}},
+             {"image click", "next click"}},
+        Case{"AThirdQuickPressStartsAgain",
+             {{'d', 10, 10},
+              {'u', 10, 10},
+              {'D', 10, 10},
+              {'u', 10, 10},
+              {'D', 10, 10},
+              {'u', 10, 10},
+              {'D', 10, 10},
+              {'u', 10, 10}},
+             {"image click", "image click"}},
         Case{"RightButtonGivesNoClickAndNoCapture",
              {{'r', 10, 10}, {'m', 160, 60}, {'R', 160, 60}},
              {"box move 10,10"}},

@@ -258,6 +258,113 @@ def window_tests(checks, x, prog, shots):
             checks.say("      " + line)
 
 
+TILE_UP, TILE_DOWN = 0xE6E6E6, 0x669EC2  # the button looks' backgrounds
+PALETTE = (9, 334)                        # the palette's top-left pixel
+
+
+def quick_clicks(checks, x, prog, shots):
+    """Quick clicks, a quarter of a second apart: each counts unless both presses lie within
+    2 pixels each way on the same control, which makes a double click. And a click with no
+    move before it, the pointer resting where the window appears, lands where it rests."""
+    def start(name, rest=None):
+        """The program started (with the pointer resting at window point `rest`, put there
+        before the window appears), its window and a function that keeps a screenshot."""
+        cx, cy = (SCREEN[0] - 800) // 2, (SCREEN[1] - 600) // 2
+        if rest:
+            x.move(cx + rest[0], cy + rest[1])
+        app = x.start([prog], name="paint-kettle-" + name)
+        win = app.window("Paint Kettle", timeout=10)
+        if win is None:
+            checks.fatal(f"{name}: no window within 10 s")
+        if not x.wait_for(lambda: win.pixel(*SWATCH[:2]) == NAVY):
+            checks.fatal(f"{name}: the first frame did not show")
+
+        def keep(what):
+            s = win.grab()
+            s.save(os.path.join(shots, f"{name}_{what}.png"))
+            return s
+        return app, win, keep
+
+    def stop(app):
+        app.kill()
+
+    def selected(s):
+        """Which of the three width buttons shows the selected look."""
+        return [i for i, y in enumerate((245, 275, 305))
+                if image.colour_at(s, 12, y) == TILE_DOWN]
+
+    def quick(win, a, b):
+        win.click(*a)
+        time.sleep(0.25)
+        win.click(*b)
+
+    app, win, keep = start("quick")
+    # Thin, then medium: medium is chosen.
+    quick(win, (44, 256), (44, 286))
+    x.wait_for(lambda: selected(keep("widths")) == [1], 2)
+    got = selected(keep("widths"))
+    checks.check(got == [1], "a click on the thin width button and one on the medium one "
+                 "0.25 s later choose the medium width", [f"selected buttons: {got}"])
+    # One pixel apart across the border of two buttons: two controls, two clicks.
+    win.click(44, 316)
+    x.wait_for(lambda: selected(keep("widths")) == [2], 2)
+    quick(win, (44, 271), (44, 272))
+    x.wait_for(lambda: selected(keep("widths")) == [1], 2)
+    got = selected(keep("widths"))
+    checks.check(got == [1], "quick clicks one pixel apart on the thin and the medium width "
+                 "button (rows 271 and 272) each count: the medium width is chosen",
+                 [f"selected buttons: {got}"])
+
+    def palette_pair(a, b, counts):
+        """Two quick palette clicks at palette points a and b; the swatch shows b's colour
+        when the second counts, a's when it made a double click."""
+        pa, pb = (PALETTE[0] + a[0], PALETTE[1] + a[1]), (PALETTE[0] + b[0], PALETTE[1] + b[1])
+        ca, cb = win.pixel(*pa), win.pixel(*pb)
+        if ca == cb:
+            checks.fail(f"palette points {a} and {b} have the same colour {hexc(ca)}")
+            return
+        want = cb if counts else ca
+        quick(win, pa, pb)
+        # A click on another width button afterwards shows, once it is chosen, that both palette
+        # clicks have been handled.
+        other = 0 if selected(keep("swatch")) != [0] else 2
+        win.click(44, (256, 286, 316)[other])
+        x.wait_for(lambda: selected(keep("swatch")) == [other], 2)
+        why = image.every(keep("swatch"), SWATCH, want)
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        what = (f"two palette clicks {abs(dx)} px across and {abs(dy)} px down, 0.25 s apart, "
+                + (f"each count: the swatch takes the second colour {hexc(cb)}" if counts else
+                   f"make a double click: the swatch keeps the first colour {hexc(ca)}"))
+        checks.check(not why, what, why)
+
+    palette_pair((20, 50), (45, 50), True)
+    palette_pair((30, 100), (32, 98), False)
+    time.sleep(0.6)  # the double click's time runs out
+    palette_pair((30, 150), (33, 150), True)
+    stop(app)
+
+    # A click with no move before it: the pointer rests on the palette, then on the first page's
+    # thumbnail, when the program starts.
+    point = (PALETTE[0] + 40, PALETTE[1] + 120)
+    app, win, keep = start("resting_palette", rest=point)
+    colour = win.pixel(*point)
+    x.press()
+    x.release()
+    ok = x.wait_for(lambda: image.every(keep("swatch"), SWATCH, colour) == [], 3)
+    checks.check(ok, f"with the pointer resting on the palette at start, a click with no move "
+                 f"makes the swatch {hexc(colour)}", [f"the swatch is {hexc(win.pixel(44, 566))}"])
+    stop(app)
+
+    app, win, keep = start("resting_thumbnail", rest=(168 + 37, 566))
+    x.press()
+    x.release()
+    ok = x.wait_for(lambda: image.count(keep("page"), AREA, BLACK) > 5000, 3)
+    checks.check(ok, "with the pointer resting on the first page's thumbnail at start, a click "
+                 "with no move puts the page down",
+                 [f"{image.count(keep('page'), AREA, BLACK)} black pixels in the area"])
+    stop(app)
+
+
 def display_loss(checks, prog, work):
     """The display goes while the program runs, in each way it can: the server killed at once
     or asked to stop, or the program's connection closed by the server. Each time the program
@@ -318,6 +425,7 @@ def main():
         with x:
             checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
             window_tests(checks, x, prog, shots)
+            quick_clicks(checks, x, prog, shots)
         display_loss(checks, prog, work)
     except Fatal:
         pass

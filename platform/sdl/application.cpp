@@ -24,6 +24,13 @@ TShiftState ModifierState() {
   return s;
 }
 
+// Whether SDL asks the system itself for the pointer on the desktop (SDL_GetGlobalMouseState);
+// elsewhere it answers with what it has already had.
+bool SystemKnowsPointer() {
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  return driver == "x11" || driver == "windows" || driver == "cocoa";
+}
+
 TShiftState ButtonState(Uint32 buttons) {
   TShiftState s = 0;
   if (buttons & SDL_BUTTON_LMASK) s |= ssLeft;
@@ -163,6 +170,7 @@ class Window {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_->Close();
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerKnown_ = false;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           presentAll_ = true;
@@ -172,21 +180,24 @@ class Window {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (!ToButton(e.button.button, b)) break;
-        p = view_.ToFrame(e.button.x, e.button.y);
+        // SDL counts a press within the double-click time and radius of the one before; the form
+        // decides whether it is the second press of a double click.
+        p = ButtonAt(e.button);
         form_->MouseDown(b,
                          ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)) |
-                             (e.button.clicks % 2 == 0 ? ssDouble : 0),
+                             (e.button.clicks >= 2 ? ssDouble : 0),
                          p.X, p.Y);
         CaptureWhilePressed();
         break;
       case SDL_MOUSEBUTTONUP:
         if (!ToButton(e.button.button, b)) break;
-        p = view_.ToFrame(e.button.x, e.button.y);
+        p = ButtonAt(e.button);
         form_->MouseUp(b, ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)), p.X,
                        p.Y);
         CaptureWhilePressed();
         break;
       case SDL_MOUSEMOTION:
+        pointerKnown_ = true;
         p = view_.ToFrame(e.motion.x, e.motion.y);
         form_->MouseMove(ModifierState() | ButtonState(e.motion.state), p.X, p.Y);
         break;
@@ -196,6 +207,18 @@ class Window {
       default:
         break;
     }
+  }
+
+  // Where a press or release happens, in the frame. SDL gives a button event the last pointer
+  // position it has had, which is wrong before the first move where the system reports none when
+  // the window appears under a resting pointer or a tap comes without a move. Until a move comes,
+  // the position is the one the system gives for the pointer at the press, where SDL asks it.
+  TPoint ButtonAt(const SDL_MouseButtonEvent& e) const {
+    if (pointerKnown_ || !SystemKnowsPointer()) return view_.ToFrame(e.x, e.y);
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window_, &left, &top);
+    return view_.ToFrame(x - left, y - top);
   }
 
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
@@ -311,6 +334,8 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::vector<SDL_Rect> rects_;
   bool presentAll_ = false;
+  // Whether SDL has had the pointer's position since it last came into the window.
+  bool pointerKnown_ = false;
   std::unique_ptr<sdl::TexturePresenter> texture_;  // only where there is no window surface
   bool captured_ = false;
   TView view_;
@@ -401,6 +426,9 @@ bool TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A pen or finger on a window without focus still draws at once.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Two presses make a double click only within 2 pixels each way (SDL's default is 32), so quick
+  // clicks on neighbouring controls each count.
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
   // The window has no border, so Wayland needs no decorations drawn by the program.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_Init(0) != 0) {
