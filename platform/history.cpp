@@ -14,15 +14,27 @@ bool THistory::Resized() const {
 void THistory::Reset() {
   width_ = picture_ ? picture_->Width() : 0;
   height_ = picture_ ? picture_->Height() : 0;
-  before_.clear();
-  if (picture_) {
-    before_.assign(picture_->Pixels(), picture_->Pixels() + std::size_t(width_) * height_);
-  }
-  before_.shrink_to_fit();
+  rows_.assign(std::size_t(height_), {});
+  rows_.shrink_to_fit();
+  row_.assign(std::size_t(width_), 0);
+  for (int y = 0; y < height_; ++y) KeepRow(y);
   pending_ = {};
   steps_.clear();
   undone_ = 0;
   bytes_ = 0;
+}
+
+std::size_t THistory::PictureBytes() const {
+  std::size_t n = rows_.capacity() * sizeof rows_[0] + row_.capacity() * 4;
+  for (const auto& row : rows_) n += row.capacity() * 4;
+  return n;
+}
+
+void THistory::KeepRow(int y) {
+  std::vector<std::uint32_t>& row = rows_[std::size_t(y)];
+  row.clear();
+  raster::PackPixels(picture_->Surface().Row(y), width_, row);
+  row.shrink_to_fit();
 }
 
 void THistory::Track(const TRect& r) {
@@ -40,12 +52,19 @@ bool THistory::Commit() {
     return false;
   }
   if (!picture_ || pending_.IsEmpty()) return false;
-  const raster::Surface before = {before_.data(), width_, height_, width_};
   const raster::Surface now = picture_->Surface();
-  Step step;
-  step.rect = raster::SaveChanges(before, now, pending_, step.spans);
-  raster::Copy(before, pending_, 0, 0, now);
+  const TRect r = Intersect(pending_, now.Bounds());
   pending_ = {};
+  Step step;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const std::vector<std::uint32_t>& packed = rows_[std::size_t(y)];
+    raster::UnpackPixels(packed.data(), packed.data() + packed.size(), row_.data(), width_);
+    const std::size_t at = step.spans.size();
+    if (!raster::SaveRowChanges(row_.data(), now.Row(y), y, r.Left, r.Right, step.spans)) continue;
+    const int x0 = int(step.spans[at + 1]), n = int(step.spans[at + 2]);
+    step.rect = Union(step.rect, {x0, y, x0 + n, y + 1});
+    KeepRow(y);
+  }
   if (step.rect.IsEmpty()) return false;
   step.spans.shrink_to_fit();
 
@@ -63,13 +82,12 @@ bool THistory::Commit() {
 }
 
 TRect THistory::Swap(Step& step) {
-  const raster::Surface now = picture_->Surface();
   bytes_ -= Cost(step);
-  const bool ok = raster::SwapChanges(now, step.spans);
+  const bool ok = raster::SwapChanges(picture_->Surface(), step.spans);
   step.spans.shrink_to_fit();
   bytes_ += Cost(step);
   if (!ok) return {};
-  raster::Copy({before_.data(), width_, height_, width_}, step.rect, 0, 0, now);
+  for (int y = step.rect.Top; y < step.rect.Bottom; ++y) KeepRow(y);
   return step.rect;
 }
 

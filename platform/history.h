@@ -37,8 +37,10 @@ class THistory {
   bool CanUndo() const { return undone_ < steps_.size(); }
   bool CanRedo() const { return undone_ > 0; }
   std::size_t Steps() const { return steps_.size() - undone_; }
-  // What the steps keep, in bytes.
+  // What the steps keep, in bytes (the packed picture they start from not counted).
   std::size_t Bytes() const { return bytes_; }
+  // What the packed picture the next step is found against takes, in bytes.
+  std::size_t PictureBytes() const;
 
  private:
   struct Step {
@@ -54,8 +56,14 @@ class THistory {
 
   TBitmap* picture_ = nullptr;
   std::size_t budget_;
-  // The picture as it was after the last step: the changes of the next step are found against it.
-  std::vector<std::uint32_t> before_;
+  // Packs row y of the picture as it is now into rows_.
+  void KeepRow(int y);
+
+  // The picture as it was after the last step, each row packed: the changes of the next step
+  // are found against it. Packed, a picture of this program's flat colours takes a few hundred
+  // kilobytes at most instead of a full copy.
+  std::vector<std::vector<std::uint32_t>> rows_;
+  std::vector<std::uint32_t> row_;  // one row unpacked
   int width_ = 0, height_ = 0;
   TRect pending_;
   std::deque<Step> steps_;  // oldest first; the last `undone_` are the ones that can be redone

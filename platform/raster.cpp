@@ -648,13 +648,28 @@ std::ptrdiff_t LastDifference(const std::uint32_t* a, const std::uint32_t* b, st
   return i;
 }
 
+// The end of the run of p[i]'s colour that starts at i.
+inline std::ptrdiff_t RunEnd(const std::uint32_t* p, std::ptrdiff_t i, std::ptrdiff_t n) {
+  const std::uint32_t c = p[i];
+  std::ptrdiff_t j = i + 1;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(int(c));
+  for (; j + 4 <= n; j += 4) {
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+    const unsigned same = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(q, v))));
+    if (same != 0xF) return j + std::countr_one(same);
+  }
+#endif
+  while (j < n && p[j] == c) ++j;
+  return j;
+}
+
 }  // namespace
 
 void PackPixels(const std::uint32_t* p, std::ptrdiff_t n, std::vector<std::uint32_t>& out) {
   std::ptrdiff_t literal = 0;  // where the pixels not yet written start
   for (std::ptrdiff_t i = 0; i < n;) {
-    std::ptrdiff_t j = i + 1;
-    while (j < n && p[j] == p[i]) ++j;
+    const std::ptrdiff_t j = RunEnd(p, i, n);
     // A run of three or more is shorter as a count and a colour.
     if (j - i >= 3) {
       PutLiteral(p + literal, i - literal, out);
@@ -689,22 +704,30 @@ const std::uint32_t* UnpackPixels(const std::uint32_t* in, const std::uint32_t* 
   return in;
 }
 
+bool SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int y, int left,
+                    int right, std::vector<std::uint32_t>& out) {
+  const std::uint32_t* a = before + left;
+  const std::uint32_t* b = now + left;
+  const std::ptrdiff_t width = right - left;
+  if (width <= 0) return false;
+  const std::ptrdiff_t first = FirstDifference(a, b, width);
+  if (first == width) return false;
+  const std::ptrdiff_t n = LastDifference(a, b, width) - first;
+  out.push_back(std::uint32_t(y));
+  out.push_back(std::uint32_t(left + first));
+  out.push_back(std::uint32_t(n));
+  PackPixels(a + first, n, out);
+  return true;
+}
+
 TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
                   std::vector<std::uint32_t>& out) {
   r = Intersect(Intersect(r, before.Bounds()), now.Bounds());
   TRect covered;
   for (int y = r.Top; y < r.Bottom; ++y) {
-    const std::uint32_t* a = before.Row(y) + r.Left;
-    const std::uint32_t* b = now.Row(y) + r.Left;
-    const std::ptrdiff_t first = FirstDifference(a, b, r.Width());
-    if (first == r.Width()) continue;
-    const std::ptrdiff_t last = LastDifference(a, b, r.Width());
-    const int x0 = r.Left + int(first);
-    const int n = int(last - first);
-    out.push_back(std::uint32_t(y));
-    out.push_back(std::uint32_t(x0));
-    out.push_back(std::uint32_t(n));
-    PackPixels(a + first, n, out);
+    const std::size_t at = out.size();
+    if (!SaveRowChanges(before.Row(y), now.Row(y), y, r.Left, r.Right, out)) continue;
+    const int x0 = int(out[at + 1]), n = int(out[at + 2]);
     covered = Union(covered, {x0, y, x0 + n, y + 1});
   }
   return covered;
