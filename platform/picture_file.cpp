@@ -126,6 +126,12 @@ void SyncFolder(const std::string& folder) {
 
 #endif
 
+// A folder's name without the slashes at its end.
+std::string Trimmed(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 void Close(int fd) {
 #if defined(_WIN32)
   _close(fd);
@@ -263,8 +269,10 @@ std::string PicturesFolder() {
     while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    // It answers with the home folder itself when no pictures folder is set: then ~/Pictures.
+    answer = Trimmed(answer);
     if (started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty() &&
-        answer[0] == '/' && answer.find('\n') == std::string::npos) {
+        answer[0] == '/' && answer.find('\n') == std::string::npos && answer != Trimmed(home)) {
       return answer;
     }
   }

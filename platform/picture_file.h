@@ -31,7 +31,8 @@ using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 extern WriteFunction WriteHook;
 
 // The user's pictures folder: what `xdg-user-dir PICTURES` prints (run directly, without a
-// shell), else ~/Pictures.
+// shell), else ~/Pictures (also when it names the home folder itself, its answer when no
+// pictures folder is set).
 std::string PicturesFolder();
 
 }  // namespace pk

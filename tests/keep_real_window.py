@@ -1,0 +1,347 @@
+#!/usr/bin/python3
+"""Undo, redo and kept pictures in a real X window: the built program on a private X server,
+driven with the pointer and the keyboard, the screen and the kept PNG files read back.
+
+    /usr/bin/python3 tests/keep_real_window.py PATH-TO-paint-kettle
+
+Needs Xvfb and Debian's python3-xlib and python3-pil. Run as root where `unshare` can make a
+private mount namespace, it also keeps pictures on a read-only and on a full file system (small
+tmpfs mounts that only this test sees); elsewhere those cases are skipped and say why.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Checks, Fatal, XServer, image  # noqa: E402
+from PIL import Image  # noqa: E402
+from Xlib import X, XK  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+NAVY = 0x000080
+WHITE = 0xFFFFFF
+AREA = (90, 32, 789, 531)  # the drawing area, both corners inside
+SCREEN = (1280, 1024)
+INSIDE = "PK_KEEP_TEST_NAMESPACE"  # set once the test runs in its own mount namespace
+
+
+def chord(x, win, *names):
+    """Holds the keys down in order and lets them go in reverse: chord(x, win, "Control_L",
+    "z")."""
+    win.move(win.width // 2, 15)
+    win.focus()
+    codes = [x.conn.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
+    for c in codes:
+        xtest.fake_input(x.conn, X.KeyPress, c)
+        x.conn.sync()
+        time.sleep(0.02)
+    for c in reversed(codes):
+        xtest.fake_input(x.conn, X.KeyRelease, c)
+        x.conn.sync()
+        time.sleep(0.02)
+
+
+def area(win):
+    return win.grab(AREA)
+
+
+def same(a, b):
+    return a.tobytes() == b.tobytes()
+
+
+def start(checks, x, argv, env=None, name="paint-kettle"):
+    app = x.start(argv, env=env, name=name)
+    win = app.window("Paint Kettle", timeout=10)
+    if win is None:
+        checks.fatal(f"{name}: no window within 10 s", app.stderr().splitlines())
+    # The first frame is up when the area is white.
+    x.wait_for(lambda: not image.every(area(win), (0, 0, 699, 499), WHITE))
+    return app, win
+
+
+def undo_redo(checks, x, prog, shots):
+    app, win = start(checks, x, [prog])
+    blank = area(win)
+
+    def shows(picture, seconds=3):
+        return x.wait_for(lambda: same(area(win), picture), timeout=seconds)
+
+    win.drag([(150, 150), (300, 250), (450, 150), (600, 250)])
+    x.wait_for(lambda: win.pixel(600, 250) == NAVY)
+    stroke = area(win)
+    stroke.save(os.path.join(shots, "undo_1_stroke.png"))
+    win.click(44, 205)  # the kettle
+    win.click(700, 450)  # a fill of the whole area around the stroke
+    x.wait_for(lambda: win.pixel(700, 450) == NAVY)
+    filled = area(win)
+    filled.save(os.path.join(shots, "undo_2_fill.png"))
+    win.click(365, 566)  # the ladybird page
+    x.wait_for(lambda: not same(area(win), filled))
+    time.sleep(0.2)
+    page = area(win)
+    page.save(os.path.join(shots, "undo_3_page.png"))
+    checks.check(not same(page, filled) and not same(filled, stroke),
+                 "a stroke, a fill and a page are on the screen one after the other")
+
+    steps = [("Ctrl+Z undoes the page: the fill shows", ("Control_L", "z"), filled),
+             ("Ctrl+Z undoes the fill: the stroke shows", ("Control_L", "z"), stroke),
+             ("Ctrl+Z undoes the stroke: the area is white", ("Control_L", "z"), blank),
+             ("Ctrl+Z with nothing left to undo changes nothing", ("Control_L", "z"), blank),
+             ("Ctrl+Y redoes the stroke", ("Control_L", "y"), stroke),
+             ("Ctrl+Shift+Z redoes the fill", ("Control_L", "Shift_L", "z"), filled),
+             ("Ctrl+Y redoes the page", ("Control_L", "y"), page)]
+    for i, (what, keys, picture) in enumerate(steps):
+        chord(x, win, *keys)
+        ok = shows(picture)
+        area(win).save(os.path.join(shots, f"undo_{4 + i}.png"))
+        checks.check(ok, what, [f"screenshot undo_{4 + i}.png"])
+
+    # Undo and redo leave the tool alone: a click on the area after them still pours.
+    chord(x, win, "Control_L", "z")
+    shows(filled)
+    chord(x, win, "Control_L", "z")
+    shows(stroke)
+    win.click(44, 205 + 0)  # still the kettle: the click on its button changes nothing
+    win.click(700, 450)
+    checks.check(shows(filled), "after undoing, the kettle is still the tool and pours again")
+    chord(x, win, "Control_L", "y")
+    time.sleep(0.3)
+    checks.check(same(area(win), filled), "the new fill dropped what could be redone: Ctrl+Y "
+                 "does nothing")
+
+    for keys in [("z",), ("Shift_L", "z"), ("Control_L", "Alt_L", "z"), ("Control_L", "a"),
+                 ("Control_L", "s")]:
+        chord(x, win, *keys)
+    time.sleep(0.3)
+    checks.check(same(area(win), filled) and app.running(),
+                 "z, Shift+Z, Ctrl+Alt+Z, Ctrl+A and Ctrl+S (without --save) do nothing")
+    win.key("Escape")
+    status = app.wait(5)
+    checks.check(status == 0, "Escape still ends the program with status 0", [f"status {status}"])
+
+
+def png_pixels(path):
+    with Image.open(path) as im:
+        return im.convert("RGB")
+
+
+def pictures_in(folder):
+    try:
+        return sorted(f for f in os.listdir(folder) if f.endswith(".png"))
+    except FileNotFoundError:
+        return []
+
+
+def kept(checks, x, prog, work, shots):
+    folder = os.path.join(work, "kept")
+    app, win = start(checks, x, [prog, "--save=" + folder])
+    seen = []
+
+    def expect_one_new(what, picture):
+        """Exactly one new file appears in the folder, holding the picture's exact pixels."""
+        x.wait_for(lambda: len(pictures_in(folder)) > len(seen), timeout=5)
+        time.sleep(0.3)  # and no second one
+        new = [f for f in pictures_in(folder) if f not in seen]
+        seen.extend(new)
+        good = len(new) == 1 and same(png_pixels(os.path.join(folder, new[0])), picture)
+        checks.check(good, f"{what}: one file, {new[0] if new else '-'}, with the area's pixels",
+                     [f"new files: {new}"])
+        return new
+
+    def expect_none(what):
+        time.sleep(0.5)
+        new = [f for f in pictures_in(folder) if f not in seen]
+        checks.check(not new, what, [f"new files: {new}"])
+
+    def scribble(y):
+        win.drag([(150, y), (300, y + 40), (450, y), (600, y + 40)])
+        x.wait_for(lambda: win.pixel(600, y + 40) == NAVY)
+        return area(win)
+
+    drawn = scribble(100)
+    win.click(125, 566)  # clearing
+    new = expect_one_new("clearing keeps the drawing first", drawn)
+    if new:
+        shutil.copy(os.path.join(folder, new[0]), os.path.join(shots, "kept_picture.png"))
+    drawn = scribble(200)
+    win.click(205, 566)  # a page
+    expect_one_new("putting down a page keeps the drawing first", drawn)
+    win.click(285, 566)  # another page: the one before was not coloured
+    win.click(125, 566)  # clearing: that page was not coloured either
+    expect_none("an uncoloured page and a blank area are not kept")
+    drawn = scribble(300)
+    chord(x, win, "Control_L", "s")
+    expect_one_new("Ctrl+S keeps the drawing at once", drawn)
+    chord(x, win, "Control_L", "s")
+    expect_none("Ctrl+S again on the same drawing writes nothing")
+    drawn = scribble(400)
+    win.key("Escape")
+    status = app.wait(5)
+    checks.check(status == 0, "Escape ends the program with status 0", [f"status {status}"])
+    expect_one_new("the end by Escape keeps the drawing", drawn)
+
+    # The window's close button, as the desktop sends it.
+    app, win = start(checks, x, [prog, "--save=" + folder], name="close")
+    drawn = scribble(150)
+    d = x.conn
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    from Xlib.protocol import event
+    win.xwin.send_event(event.ClientMessage(window=win.xwin, client_type=protocols,
+                                            data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+    d.sync()
+    status = app.wait(5)
+    checks.check(status == 0, "the window's close ends the program with status 0",
+                 [f"status {status}"])
+    expect_one_new("closing the window keeps the drawing", drawn)
+
+    # SIGTERM in the middle of a stroke: the button is still down.
+    app, win = start(checks, x, [prog, "--save=" + folder], name="sigterm")
+    win.move(150, 300)
+    x.press()
+    for px in range(160, 500, 20):
+        win.move(px, 300 + (px // 20) % 3 * 10)
+    x.conn.sync()
+    x.wait_for(lambda: win.pixel(480, 300 + 24 % 3 * 10) == NAVY)
+    time.sleep(0.2)
+    drawn = area(win)
+    app.proc.send_signal(signal.SIGTERM)
+    status = app.wait(5)
+    x.release()
+    checks.check(status == 0, "SIGTERM during a stroke ends the program with status 0",
+                 [f"status {status}"] + app.stderr().splitlines())
+    expect_one_new("SIGTERM during a stroke keeps the drawing", drawn)
+    errors = [line for a in x.apps for line in a.stderr().splitlines()]
+    checks.check(not errors, "nothing on stderr while keeping pictures", errors)
+
+
+def default_folder(checks, x, prog, work):
+    """Without a folder, the pictures go to the user's pictures folder, under Paint Kettle."""
+    cases = [("a pictures folder set for xdg-user-dir", "Bilder", "Bilder"),
+             ("no pictures folder set", None, "Pictures")]
+    for what, configured, expected in cases:
+        home = os.path.join(work, "home-" + expected)
+        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+        if configured:
+            with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+                f.write(f'XDG_PICTURES_DIR="$HOME/{configured}"\n')
+        env = x.env(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        app, win = start(checks, x, [prog, "--save"], env=env, name="default-" + expected)
+        win.drag([(150, 150), (500, 300)])
+        x.wait_for(lambda: win.pixel(500, 300) == NAVY)
+        win.key("Escape")
+        app.wait(5)
+        target = os.path.join(home, expected, "Paint Kettle")
+        found = pictures_in(target)
+        checks.check(len(found) == 1, f"--save with {what} keeps the picture in "
+                     f"~/{expected}/Paint Kettle",
+                     [f"found {found}; in the home folder: "
+                      f"{[os.path.relpath(os.path.join(r, n), home) for r, _, ns in os.walk(home) for n in ns]}"])
+
+
+def failing_folders(checks, x, prog, work):
+    """A folder that cannot be made, a read-only file system and a full one: one line on
+    stderr, no file, and the program goes on and ends normally."""
+    cases = []
+    holder = os.path.join(work, "holder")
+    os.makedirs(holder)
+    plain = os.path.join(holder, "plain-file")
+    with open(plain, "w") as f:
+        f.write("not a folder\n")
+    cases.append(("a folder under a plain file", os.path.join(plain, "pictures"), holder))
+    if os.environ.get(INSIDE):
+        ro = os.path.join(work, "ro")
+        full = os.path.join(work, "full")
+        os.makedirs(ro)
+        os.makedirs(full)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", ro], check=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", full], check=True)
+        # Fill it up to the last block.
+        fd = os.open(os.path.join(full, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(fd, b"\0" * 512):
+                pass
+        except OSError:
+            pass
+        os.close(fd)
+        cases.append(("a read-only file system", ro, ro))
+        cases.append(("a full file system", full, full))
+    else:
+        checks.note("read-only and full file systems skipped: they need root and `unshare -m` "
+                    "for private tmpfs mounts")
+    for what, folder, watch in cases:
+        before = sorted(os.listdir(watch))
+        app, win = start(checks, x, [prog, "--save=" + folder], name="fail")
+        win.drag([(150, 150), (500, 300)])
+        x.wait_for(lambda: win.pixel(500, 300) == NAVY)
+        chord(x, win, "Control_L", "s")
+        time.sleep(0.5)
+        lines_after_keep = app.stderr().splitlines()
+        win.drag([(150, 400), (500, 400)])  # still drawing
+        drawing = x.wait_for(lambda: win.pixel(500, 400) == NAVY)
+        win.click(44, 205)
+        win.key("Escape")  # a second try, at the end
+        status = app.wait(5)
+        lines = app.stderr().splitlines()
+        after = sorted(os.listdir(watch))
+        good = (len(lines_after_keep) == 1 and len(lines) == 2 and drawing and status == 0
+                and after == before
+                and all(line.startswith("paint-kettle: cannot keep the picture in ")
+                        for line in lines))
+        checks.check(good, f"{what}: one line for each picture not kept, no file, drawing "
+                     f"goes on, status 0: {lines[0] if lines else ''}",
+                     [f"status {status}, drawing went on: {bool(drawing)}",
+                      f"files before {before}, after {after}"] + lines)
+
+
+def main():
+    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
+        return 2
+    prog = os.path.abspath(sys.argv[1])
+    if (not os.environ.get(INSIDE) and os.geteuid() == 0 and shutil.which("unshare")
+            and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0):
+        # Once more in a mount namespace of its own, where its mounts are private.
+        env = dict(os.environ, **{INSIDE: "1"})
+        return subprocess.run(["unshare", "-m", "--propagation", "private", sys.executable,
+                               os.path.abspath(__file__), prog], env=env).returncode
+    checks = Checks()
+    work = tempfile.mkdtemp(prefix="pk-keep.")
+    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
+        shots = os.path.abspath("keep_real_window")
+        shutil.rmtree(shots, ignore_errors=True)
+        os.makedirs(shots)
+    else:
+        shots = tempfile.mkdtemp(prefix="pk-keep-shots.")
+    try:
+        with XServer(*SCREEN, workdir=work) as x:
+            for part in (undo_redo, kept, default_folder, failing_folders):
+                try:
+                    if part is undo_redo:
+                        part(checks, x, prog, shots)
+                    elif part is kept:
+                        part(checks, x, prog, work, shots)
+                    else:
+                        part(checks, x, prog, work)
+                except Fatal:
+                    pass
+                for a in x.apps:
+                    a.kill()
+                x.apps.clear()
+    finally:
+        if os.environ.get(INSIDE):
+            for m in ("ro", "full"):
+                subprocess.run(["umount", os.path.join(work, m)], capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"screenshots in {shots}")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
