@@ -3,14 +3,21 @@
 # builds, and then starts the program or runs the whole test suite.
 #   ./setup.sh run    build and start the program
 #   ./setup.sh test   build twice (plain, and with AddressSanitizer and UBSan) and run every test
+#   ./setup.sh web    build the browser version into build-web/site and serve it on localhost:8000
 set -eu
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 case $mode in
-  run | test) ;;
-  *) echo "usage: ./setup.sh run|test" >&2; exit 2 ;;
+  run | test | web) ;;
+  *) echo "usage: ./setup.sh run|test|web" >&2; exit 2 ;;
 esac
+
+if [ "$mode" = web ]; then
+  platform/sdl/web/build.sh
+  echo "Paint Kettle is served on http://localhost:8000/ (Ctrl+C stops the server)"
+  exec /usr/bin/python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+fi
 
 packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
 if [ "$mode" = test ]; then

@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "platform/sdl/texture_presenter.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web.h"
+#endif
 
 namespace {
 
@@ -105,7 +108,14 @@ TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
 class Window {
  public:
   Window(TForm* form, const char* title, const TViewRequest& request) : form_(form) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the page fits the canvas to its window: the canvas is the frame's size.
+    (void)request;
+    const TPlacement p{{0, 0, form->Width(), form->Height()},
+                       FitView(form->Width(), form->Height(), form->Width(), form->Height(), 1)};
+#else
     const TPlacement p = PlaceOnDisplay(form, request);
+#endif
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (request.FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title, p.Window.Left, p.Window.Top, p.Window.Width(),
@@ -121,7 +131,9 @@ class Window {
     texture_.reset();  // the renderer goes before its window
     if (window_) SDL_DestroyWindow(window_);
   }
-  bool Ok() const { return window_ != nullptr; }
+  bool Ok() const {
+    return window_ != nullptr;
+  }
 
   // Chooses how the frame reaches the screen: the window's own framebuffer where the driver and
   // the screen have one (X11 at depths 15, 16 and 24), otherwise an SDL renderer. False, with one
@@ -159,6 +171,16 @@ class Window {
     SDL_RaiseWindow(window_);
     form_->Update();
     PresentAll();
+  }
+
+  // One round of the loop: the event `first` that woke it, when there is one, and every event
+  // waiting after it; then the timers that are due, and what changed is shown.
+  void HandlePending(const SDL_Event* first) {
+    if (first) Handle(*first);
+    SDL_Event e;
+    while (!form_->Closed() && SDL_PollEvent(&e)) Handle(e);
+    if (!form_->Closed()) form_->RunTimers(std::chrono::steady_clock::now());
+    if (!form_->Closed()) Present();
   }
 
   void Handle(const SDL_Event& e) {
@@ -225,6 +247,16 @@ class Window {
   void Present() {
     const std::vector<TRect> parts = form_->Update();
     if (parts.empty() && !presentAll_) return;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas takes the frame's own parts; the page scales it.
+    if (presentAll_) {
+      presentAll_ = false;
+      sdl::web::Present(form_->Frame(), {{0, 0, form_->Width(), form_->Height()}});
+    } else {
+      sdl::web::Present(form_->Frame(), parts);
+    }
+    return;
+#endif
     FitToWindow();  // may find the window resized, and everything to show anew
     if (texture_) {
       // An exposed window needs only the texture drawn again.
@@ -253,6 +285,10 @@ class Window {
  private:
   void PresentAll() {
     presentAll_ = false;
+#ifdef __EMSCRIPTEN__
+    sdl::web::Present(form_->Frame(), {{0, 0, form_->Width(), form_->Height()}});
+    return;
+#endif
     if (texture_) {
       texture_->Present(form_->Frame(), view_, scaler_, {view_.Area}, form_->Color);
       return;
@@ -473,6 +509,28 @@ int TApplication::Run() {
   return status;
 }
 
+#ifdef __EMSCRIPTEN__
+int TApplication::Loop() {
+  auto window = std::make_shared<Window>(mainForm_, Title, View);
+  if (!window->Ok()) {
+    std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  if (!window->ChoosePresenter()) return 1;
+  window->Show();
+  // The browser calls back once a frame, and this never returns. When the window has closed,
+  // the window and SDL go, and the page offers to start again.
+  sdl::web::RunLoop(mainForm_, [this, w = std::move(window)]() mutable {
+    if (!mainForm_->Closed()) w->HandlePending(nullptr);
+    if (!mainForm_->Closed()) return true;
+    w.reset();
+    SDL_Quit();
+    ready_ = false;
+    return false;
+  });
+  return 0;
+}
+#else
 int TApplication::Loop() {
   Window window(mainForm_, Title, View);
   if (!window.Ok()) {
@@ -495,12 +553,8 @@ int TApplication::Loop() {
     } else {
       got = SDL_WaitEventTimeout(&e, wait) != 0;
     }
-    if (got) {
-      window.Handle(e);
-      while (!mainForm_->Closed() && SDL_PollEvent(&e)) window.Handle(e);
-    }
-    if (!mainForm_->Closed()) mainForm_->RunTimers(std::chrono::steady_clock::now());
-    if (!mainForm_->Closed()) window.Present();
+    window.HandlePending(got ? &e : nullptr);
   }
   return 0;
 }
+#endif

@@ -1,0 +1,163 @@
+// The back end in the browser. The browser owns the loop: the program's events are handled once
+// for each frame it draws. The page (platform/sdl/web/index.html) turns Pointer Events into
+// calls of pk_web_pointer in frame coordinates; keys still come through SDL. Only the parts of
+// the frame that changed are put on the page's canvas.
+#include "platform/sdl/web.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+TForm* theForm = nullptr;
+std::function<bool()> theStep;
+bool firstFrame = true;
+
+// The frame as the canvas wants it: red, green, blue and an opaque alpha byte.
+std::vector<std::uint32_t> staging;
+
+// What makes a press the second of a double click: the same button again within this time and
+// distance of the one before (the values SDL uses on the desktop).
+constexpr double kDoubleClickMs = 500;
+constexpr int kDoubleClickRadius = 32;
+struct ClickState {
+  double time = -1e9;
+  int x = 0, y = 0, count = 0;
+};
+ClickState clicks[3];
+TShiftState buttonsHeld = 0;
+
+TShiftState ButtonBit(TMouseButton b) {
+  switch (b) {
+    case TMouseButton::mbLeft:
+      return ssLeft;
+    case TMouseButton::mbRight:
+      return ssRight;
+    case TMouseButton::mbMiddle:
+      return ssMiddle;
+  }
+  return 0;
+}
+
+void Frame() {
+  if (theStep && theStep()) return;
+  emscripten_cancel_main_loop();
+  theStep = nullptr;
+  theForm = nullptr;
+  buttonsHeld = 0;
+  EM_ASM({
+    if (Module["onProgramEnd"]) Module["onProgramEnd"]();
+  });
+}
+
+// SDL listens to the canvas for mouse and touch input; the page gives us Pointer Events
+// instead, so that mouse, pen and touch make the same strokes.
+void TakePointerFromSDL() {
+  const char* canvas = "#canvas";
+  emscripten_set_mousedown_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, 0, nullptr);
+  emscripten_set_mousemove_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_mouseenter_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_mouseleave_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_wheel_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_touchstart_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_touchend_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_touchmove_callback(canvas, nullptr, 0, nullptr);
+  emscripten_set_touchcancel_callback(canvas, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+// Puts the part (x, y, w, h) of the RGBA frame at `pixels`, width x height, on the canvas
+// (platform/sdl/web/library.js).
+extern "C" void pk_web_put(const void* pixels, int width, int height, int x, int y, int w, int h);
+
+extern "C" {
+
+// A pointer event from the page, in frame coordinates: kind 0 a press, 1 a move, 2 a release;
+// button as the DOM numbers it (0 left, 1 middle, 2 right) for a press or release; mods the
+// Shift, Alt and Ctrl keys as bits 0, 1 and 2.
+EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, int y) {
+  if (!theForm || theForm->Closed()) return;
+  const TShiftState keys = TShiftState(mods) & (ssShift | ssAlt | ssCtrl);
+  if (kind == 1) {
+    theForm->MouseMove(keys | buttonsHeld, x, y);
+    return;
+  }
+  TMouseButton b;
+  switch (button) {
+    case 0:
+      b = TMouseButton::mbLeft;
+      break;
+    case 1:
+      b = TMouseButton::mbMiddle;
+      break;
+    case 2:
+      b = TMouseButton::mbRight;
+      break;
+    default:
+      return;
+  }
+  if (kind == 0) {
+    if (buttonsHeld & ButtonBit(b)) return;
+    buttonsHeld |= ButtonBit(b);
+    ClickState& c = clicks[button];
+    const double now = emscripten_get_now();
+    if (now - c.time > kDoubleClickMs || std::abs(x - c.x) > kDoubleClickRadius ||
+        std::abs(y - c.y) > kDoubleClickRadius) {
+      c.count = 0;
+    }
+    c.time = now;
+    c.x = x;
+    c.y = y;
+    ++c.count;
+    theForm->MouseDown(b, keys | buttonsHeld | (c.count % 2 == 0 ? ssDouble : 0), x, y);
+  } else if (kind == 2) {
+    if (!(buttonsHeld & ButtonBit(b))) return;
+    buttonsHeld &= ~ButtonBit(b);
+    theForm->MouseUp(b, keys | buttonsHeld, x, y);
+  }
+}
+
+}  // extern "C"
+
+namespace sdl::web {
+
+void RunLoop(TForm* form, std::function<bool()> step) {
+  theForm = form;
+  theStep = std::move(step);
+  TakePointerFromSDL();
+  EM_ASM({
+    if (Module["onProgramStart"]) Module["onProgramStart"]();
+  });
+  emscripten_set_main_loop(Frame, 0, 1);
+}
+
+void Present(const TBitmap& frame, const std::vector<TRect>& parts) {
+  const int w = frame.Width(), h = frame.Height();
+  if (w <= 0 || h <= 0) return;
+  if (staging.size() != std::size_t(w) * h) staging.assign(std::size_t(w) * h, 0xFF000000u);
+  for (const TRect& part : parts) {
+    const TRect r = Intersect(part, {0, 0, w, h});
+    if (r.IsEmpty()) continue;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const std::uint32_t* src = frame.Pixels() + std::size_t(y) * w;
+      std::uint32_t* dst = staging.data() + std::size_t(y) * w;
+      for (int x = r.Left; x < r.Right; ++x) dst[x] = src[x] | 0xFF000000u;
+    }
+    pk_web_put(staging.data(), w, h, r.Left, r.Top, r.Width(), r.Height());
+  }
+  if (firstFrame) {
+    firstFrame = false;
+    EM_ASM({
+      if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+    });
+  }
+}
+
+}  // namespace sdl::web

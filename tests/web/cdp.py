@@ -1,0 +1,281 @@
+"""A small driver of Debian's headless Chromium over the DevTools protocol, for the browser
+tests and the speed script: starts the browser with a new empty profile, opens one page and
+sends it commands, input and network conditions. Needs python3-websocket (run with
+/usr/bin/python3)."""
+
+import base64
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+import websocket
+
+BROWSERS = ("chromium-headless-shell", "chromium")
+
+
+def find_browser():
+    for name in BROWSERS:
+        path = shutil.which(name)
+        if path:
+            return path
+    raise RuntimeError("no Chromium found (Debian: chromium-headless-shell or chromium)")
+
+
+class CDPError(RuntimeError):
+    pass
+
+
+class Browser:
+    """One headless Chromium with one page. Use as a context manager."""
+
+    def __init__(self, width=800, height=600, scale=1):
+        self.profile = tempfile.mkdtemp(prefix="pk-chromium-")
+        args = [find_browser(), "--headless", "--disable-gpu", "--disable-quic",
+                "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
+                "--window-size=%d,%d" % (width, height), "about:blank"]
+        if os.geteuid() == 0:
+            # Chromium's sandbox refuses to run as root.
+            args.insert(1, "--no-sandbox")
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+        url = None
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            line = self.proc.stderr.readline()
+            if not line:
+                if self.proc.poll() is not None:
+                    break
+                continue
+            m = re.search(r"DevTools listening on (ws://\S+)", line)
+            if m:
+                url = m.group(1)
+                break
+        if not url:
+            self.close()
+            raise RuntimeError("Chromium did not start")
+        # The rest of its messages go nowhere, so that a full pipe never stops it.
+        self._drain = subprocess.Popen(["cat"], stdin=self.proc.stderr, stdout=subprocess.DEVNULL)
+        self.ws = websocket.create_connection(url, timeout=30, suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target,
+                                 flatten=True)["sessionId"]
+        for domain in ("Page", "Runtime", "Network"):
+            self.send(domain + ".enable")
+        self.metrics(width, height, scale)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        try:
+            if getattr(self, "ws", None):
+                try:
+                    self.call("Browser.close", timeout=5)
+                except Exception:
+                    pass
+                self.ws.close()
+        finally:
+            if self.proc.poll() is None:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+            if getattr(self, "_drain", None):
+                self._drain.wait(10)
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    # ---- the protocol ----
+
+    def call(self, method, timeout=30, **params):
+        """A browser-wide command; returns its result."""
+        return self._command(method, params, None, timeout)
+
+    def send(self, method, timeout=30, **params):
+        """A command to the page; returns its result."""
+        return self._command(method, params, self.session, timeout)
+
+    def _command(self, method, params, session, timeout):
+        self.next_id += 1
+        mid = self.next_id
+        msg = {"id": mid, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
+        deadline = time.monotonic() + timeout
+        while True:
+            m = self._receive(deadline)
+            if m.get("id") == mid:
+                if "error" in m:
+                    raise CDPError("%s: %s" % (method, m["error"].get("message")))
+                return m.get("result", {})
+            if "method" in m:
+                self.events.append(m)
+
+    def _receive(self, deadline):
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("no answer from Chromium")
+        self.ws.settimeout(left)
+        return json.loads(self.ws.recv())
+
+    def wait_event(self, method, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, m in enumerate(self.events):
+                if m["method"] == method:
+                    del self.events[i]
+                    return m.get("params", {})
+            m = self._receive(deadline)
+            if "method" in m:
+                self.events.append(m)
+
+    def evaluate(self, expression, timeout=30):
+        r = self.send("Runtime.evaluate", timeout=timeout, expression=expression,
+                      returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise CDPError("%s: %s" % (expression, r["exceptionDetails"].get("text")))
+        return r["result"].get("value")
+
+    def wait_for(self, expression, timeout=20):
+        """Waits until the page's expression is true; returns its value."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            v = self.evaluate(expression)
+            if v:
+                return v
+            time.sleep(0.02)
+        raise TimeoutError("waited in vain for " + expression)
+
+    # ---- the page ----
+
+    def metrics(self, width, height, scale=1):
+        """The page's size in CSS pixels and its device pixel ratio."""
+        self.width, self.height, self.scale = width, height, scale
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=False)
+
+    def navigate(self, url):
+        self.events = [m for m in self.events if m["method"] != "Page.loadEventFired"]
+        self.send("Page.navigate", url=url)
+        self.wait_event("Page.loadEventFired")
+
+    def reload(self):
+        self.events = [m for m in self.events if m["method"] != "Page.loadEventFired"]
+        self.send("Page.reload", ignoreCache=False)
+        self.wait_event("Page.loadEventFired")
+
+    def offline(self, off):
+        self.send("Network.emulateNetworkConditions", offline=off, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+
+    def mouse(self, kind, x, y, button="none", buttons=0, pointer="mouse", clicks=0):
+        """kind: mouseMoved, mousePressed or mouseReleased; x, y in CSS pixels."""
+        self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
+                  buttons=buttons, pointerType=pointer, clickCount=clicks)
+
+    def touch(self, kind, points):
+        """kind: touchStart, touchMove, touchEnd; points: (x, y, id) in CSS pixels."""
+        self.send("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": i, "radiusX": 1, "radiusY": 1,
+                                "force": 1} for x, y, i in points])
+
+    def key(self, key, code, keycode):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                      windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode)
+
+    def screenshot(self):
+        """The page as PNG bytes, in device pixels."""
+        return base64.b64decode(self.send("Page.captureScreenshot", format="png")["data"])
+
+    def canvas_rgb(self):
+        """The program's canvas, 800 x 600, as RGB bytes."""
+        data = self.evaluate(
+            "(() => { const c = document.getElementById('canvas');"
+            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            " let s = ''; for (let i = 0; i < d.length; i += 4)"
+            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            " return btoa(s); })()")
+        return base64.b64decode(data)
+
+
+def read_png(data):
+    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG without interlacing."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, info = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            info = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    w, h, depth, ctype, _, _, interlace = info
+    if depth != 8 or ctype not in (2, 6) or interlace:
+        raise ValueError("unsupported PNG")
+    bpp = 3 if ctype == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    out = bytearray(w * h * 3)
+    prev = bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pr = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pr) & 255
+        prev = line
+        if bpp == 3:
+            out[y * w * 3:(y + 1) * w * 3] = line
+        else:
+            row = out[y * w * 3:(y + 1) * w * 3]
+            row[0::3], row[1::3], row[2::3] = line[0::4], line[1::4], line[2::4]
+            out[y * w * 3:(y + 1) * w * 3] = row
+    return w, h, bytes(out)
+
+
+def write_ppm(path, w, h, rgb):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (w, h))
+        f.write(rgb)
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not m:
+        raise ValueError(path + ": not a binary PPM")
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, data[m.end():m.end() + w * h * 3]
