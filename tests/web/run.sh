@@ -1,0 +1,37 @@
+#!/bin/sh
+# The browser tests: installs what they need (Debian's headless Chromium, its websocket client
+# for Python, the desktop build's packages), builds the site (platform/sdl/web/build.sh) and the
+# desktop frame tool, and runs tests/web/web_test.py. Screenshots go to build-web/shots.
+#   tests/web/run.sh
+set -eu
+cd "$(dirname "$0")/../.."
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+missing=""
+for p in python3-websocket build-essential cmake pkg-config libsdl2-dev libspng-dev libgtest-dev; do
+  installed "$p" || missing="$missing $p"
+done
+if ! installed chromium-headless-shell && ! installed chromium; then
+  # The headless shell where the archive has it (Debian 12 does), the whole browser otherwise.
+  if apt-cache show chromium-headless-shell >/dev/null 2>&1; then
+    missing="$missing chromium-headless-shell"
+  else
+    missing="$missing chromium"
+  fi
+fi
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends $missing
+fi
+
+platform/sdl/web/build.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 8 ] || jobs=8
+cmake -S . -B build-web/desktop -DPK_BENCH=OFF >/dev/null
+cmake --build build-web/desktop -j "$jobs" --target pk_frame_dump
+exec /usr/bin/python3 tests/web/web_test.py build-web/site build-web/desktop/tests/pk_frame_dump \
+  build-web/shots

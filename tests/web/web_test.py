@@ -1,0 +1,385 @@
+"""Paint Kettle in a real browser: the built site (build-web/site) served on localhost by Python's
+http.server and driven in Debian's headless Chromium over the DevTools protocol. Every frame the
+page shows is compared pixel for pixel with the desktop program's frame after the same input
+(pk_frame_dump).
+
+  /usr/bin/python3 tests/web/web_test.py SITE-DIR PATH-TO-pk_frame_dump [SHOTS-DIR]
+"""
+
+import functools
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+W, H = 800, 600
+# Window positions of the controls (the middle of each).
+PENCIL, ERASER, KETTLE = (44, 65), (44, 135), (44, 205)
+THIN, MEDIUM, THICK = (44, 257), (44, 287), (44, 317)
+BLANK = (125, 566)
+PAGES = [(205 + 80 * i, 566) for i in range(5)]
+
+
+class Site:
+    """The site on a free port of 127.0.0.1, counting the requests it answers."""
+
+    def __init__(self, root):
+        site = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                site.requests += 1
+                super().do_GET()
+
+        self.requests = 0
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=root))
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Failure(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Failure(what)
+
+
+class Tests:
+    def __init__(self, site, dump, shots):
+        self.site, self.dump_tool, self.shots = site, dump, shots
+        self.passed = self.failed = 0
+        self.work = tempfile.mkdtemp(prefix="pk-web-test-")
+        self.cache = {}
+
+    # ---- the desktop's frame ----
+
+    def desktop(self, steps):
+        """The desktop program's frame (RGB) after `steps`: (kind, x, y) in window pixels."""
+        key = tuple(steps)
+        if key not in self.cache:
+            out = os.path.join(self.work, "frame.ppm")
+            args = [self.dump_tool, out]
+            for kind, x, y in steps:
+                args += [kind, str(x), str(y)]
+            subprocess.run(args, check=True)
+            w, h, rgb = cdp.read_ppm(out)
+            check((w, h) == (W, H), "the desktop frame is %d x %d" % (w, h))
+            self.cache[key] = rgb
+        return self.cache[key]
+
+    def compare(self, got, steps, name):
+        want = self.desktop(steps)
+        if got == want:
+            return
+        bad = [i // 3 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3]]
+        x0 = min(p % W for p in bad)
+        y0 = min(p // W for p in bad)
+        x1 = max(p % W for p in bad)
+        y1 = max(p // W for p in bad)
+        if self.shots:
+            cdp.write_ppm(os.path.join(self.shots, name + "-page.ppm"), W, H, got)
+            cdp.write_ppm(os.path.join(self.shots, name + "-desktop.ppm"), W, H, want)
+        raise Failure("%s: %d pixels differ from the desktop frame, within (%d,%d)-(%d,%d)"
+                      % (name, len(bad), x0, y0, x1, y1))
+
+    def save(self, b, name):
+        if self.shots:
+            with open(os.path.join(self.shots, name + ".png"), "wb") as f:
+                f.write(b.screenshot())
+
+    # ---- the page ----
+
+    @staticmethod
+    def expected_layout(width, height, dpr):
+        aw, ah = int(width * dpr), int(height * dpr)
+        fit = min(aw / W, ah / H)
+        if fit >= 1:
+            w, h = W * int(fit), H * int(fit)
+        else:
+            w, h = max(1, int(W * fit)), max(1, int(H * fit))
+        return {"dpr": dpr, "w": w, "h": h, "left": (aw - w) // 2, "top": (ah - h) // 2}
+
+    def start(self, b, width=W, height=H, dpr=1, url=None):
+        b.metrics(width, height, dpr)
+        b.navigate(url or self.site.url)
+        self.wait_started(b)
+        layout = b.evaluate("pkStats.layout")
+        want = self.expected_layout(width, height, dpr)
+        check(layout == want, "layout at %dx%d, ratio %s: %s, not %s"
+              % (width, height, dpr, layout, want))
+        self.layout = layout
+        return layout
+
+    def wait_started(self, b):
+        b.wait_for("window.pkStats && pkStats.running && pkStats.firstFrame > 0")
+
+    def css(self, x, y):
+        """The CSS position of the middle of frame pixel (x, y)."""
+        l = self.layout
+        return ((l["left"] + (x + 0.5) * l["w"] / W) / l["dpr"],
+                (l["top"] + (y + 0.5) * l["h"] / H) / l["dpr"])
+
+    def settle(self, b):
+        """Waits until the page has handled the input sent and drawn two frames."""
+        b.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+
+    def mouse_stroke(self, b, points, pointer="mouse"):
+        """A left-button stroke through frame pixels; returns the desktop's steps for it."""
+        b.mouse("mouseMoved", *self.css(*points[0]), pointer=pointer)
+        b.mouse("mousePressed", *self.css(*points[0]), button="left", buttons=1, clicks=1,
+                pointer=pointer)
+        for p in points[1:]:
+            b.mouse("mouseMoved", *self.css(*p), buttons=1, pointer=pointer)
+        b.mouse("mouseReleased", *self.css(*points[-1]), button="left", buttons=0, clicks=1,
+                pointer=pointer)
+        steps = [("move",) + tuple(points[0]), ("down",) + tuple(points[0])]
+        steps += [("move",) + tuple(p) for p in points[1:] if p != points[0]]
+        return steps + [("up",) + tuple(points[-1])]
+
+    def click(self, b, x, y):
+        return self.mouse_stroke(b, [(x, y)])
+
+    def run(self, name, fn):
+        with cdp.Browser() as b:
+            try:
+                fn(b)
+                self.passed += 1
+                print("PASS: " + name)
+            except Exception as e:  # a test's own failure or the browser's
+                self.failed += 1
+                print("FAIL: %s: %s" % (name, e))
+                if not isinstance(e, Failure):
+                    traceback.print_exc()
+                try:
+                    self.save(b, "failed-" + name.split()[0])
+                except Exception:
+                    pass
+            sys.stdout.flush()
+
+    # ---- the tests ----
+
+    def test_first_frame(self, b):
+        self.start(b)
+        self.compare(b.canvas_rgb(), [], "first-frame")
+        # What the screen shows, not only what the canvas holds.
+        w, h, shot = cdp.read_png(b.screenshot())
+        check((w, h) == (W, H), "screenshot %dx%d" % (w, h))
+        self.compare(shot, [], "first-frame-screen")
+        self.save(b, "scale-1")
+
+    def test_strokes(self, b):
+        """Mouse, touch and pen strokes draw what the desktop draws for the same moves."""
+        self.start(b)
+        b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        steps = []
+        curve = [(150 + i * 9, 120 + (i * i) % 37 * 3) for i in range(40)]
+        steps += self.mouse_stroke(b, curve)
+        # A touch stroke, with a second finger put down and moved while the first is down: only
+        # the first one draws.
+        steps += self.click(b, *THICK)
+        touch = [(200 + i * 7, 300 + i * 3) for i in range(30)]
+        b.touch("touchStart", [self.css(*touch[0]) + (1,)])
+        for i, p in enumerate(touch[1:], 1):
+            pts = [self.css(*p) + (1,)]
+            if 10 <= i < 20:
+                pts.append(self.css(600, 150 + 10 * i) + (2,))
+            b.touch("touchStart" if i == 10 else "touchMove", pts)
+        b.touch("touchEnd", [])
+        steps += [("move",) + touch[0], ("down",) + touch[0]]
+        steps += [("move",) + p for p in touch[1:]] + [("up",) + touch[-1]]
+        # A pen stroke with the eraser across both, after hovering.
+        steps += self.click(b, *ERASER)
+        b.mouse("mouseMoved", *self.css(300, 250), pointer="pen")
+        steps.append(("move", 300, 250))
+        pen = [(320 + i * 4, 100 + i * 8) for i in range(35)]
+        steps += self.mouse_stroke(b, pen, pointer="pen")
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "strokes")
+
+    def test_kettle(self, b):
+        """A page, the kettle, two colours and fills: the same pixels as the desktop."""
+        self.start(b, 985, 655)  # an odd margin: the frame at x = 92, y = 27
+        steps = []
+        steps += self.click(b, *PAGES[2])
+        steps += self.click(b, *KETTLE)
+        for pal, spot in (((30, 360), (300, 200)), ((60, 460), (450, 350)), ((20, 420), (700, 480))):
+            steps += self.click(b, *pal)
+            steps += self.click(b, *spot)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "kettle")
+
+    def palette(self, b, width, height, dpr, name):
+        self.start(b, width, height, dpr)
+        steps = []
+        last = None
+        for x, y in ((9, 334), (78, 533), (30, 400), (31, 400), (31, 401), (55, 480)):
+            if last and abs(x - last[0]) <= 32 and abs(y - last[1]) <= 32:
+                time.sleep(0.6)  # not the second press of a double click, which picks nothing
+            last = (x, y)
+            s = self.click(b, x, y)
+            self.settle(b)
+            steps += s
+            self.compare(b.canvas_rgb(), steps, "%s-palette-%d-%d" % (name, x, y))
+            # The pick is exact: the pixel beside it would give another colour.
+            check(self.desktop(steps) != self.desktop(steps[:-len(s)] + self.click_steps(x - 1, y))
+                  or self.desktop(steps) != self.desktop(steps[:-len(s)] + self.click_steps(x, y - 1))
+                  or (x, y) in ((9, 334),),
+                  "the palette pick at (%d, %d) cannot tell its neighbours apart" % (x, y))
+        if dpr != 1 or width != W:
+            self.save(b, name)
+
+    @staticmethod
+    def click_steps(x, y):
+        return [("move", x, y), ("down", x, y), ("up", x, y)]
+
+    def test_palette_scale_1(self, b):
+        self.palette(b, W, H, 1, "scale-1")
+
+    def test_palette_scale_2(self, b):
+        self.palette(b, 1700, 1300, 1, "scale-2")
+
+    def test_palette_device_ratio_2(self, b):
+        self.palette(b, 900, 700, 2, "ratio-2")
+
+    def test_small_screen(self, b):
+        """A screen smaller than the frame: the largest size that fits, picks still exact."""
+        self.start(b, 640, 480)
+        steps = self.click(b, 30, 400)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "small-palette")
+
+    def test_tablet(self, b):
+        """A tablet's screen (1280 x 800 at twice the pixels): touch strokes and the screenshot."""
+        layout = self.start(b, 1280, 800, 2)
+        check(layout["w"] == 1600 and layout["left"] == 480, "tablet layout %s" % layout)
+        b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        steps = self.click(b, *PAGES[0])
+        steps += self.click(b, 44, 420)
+        for k in range(3):
+            stroke = [(150 + k * 150 + i * 4, 380 + int(40 * ((i % 20) - 10) ** 2 / 100) - k * 20)
+                      for i in range(40)]
+            b.touch("touchStart", [self.css(*stroke[0]) + (7,)])
+            for p in stroke[1:]:
+                b.touch("touchMove", [self.css(*p) + (7,)])
+            b.touch("touchEnd", [])
+            steps += [("move",) + stroke[0], ("down",) + stroke[0]]
+            steps += [("move",) + p for p in stroke[1:]] + [("up",) + stroke[-1]]
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "tablet")
+        self.save(b, "tablet")
+
+    def test_outside_frame(self, b):
+        """Nothing outside the frame reacts: presses there draw nothing, even dragged in."""
+        self.start(b, 985, 655)
+        b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        b.mouse("mouseMoved", 40, 300)
+        b.mouse("mousePressed", 40, 300, button="left", buttons=1, clicks=1)
+        for x in range(40, 400, 20):
+            b.mouse("mouseMoved", x, 300, buttons=1)
+        b.mouse("mouseReleased", 400, 300, button="left", clicks=1)
+        b.touch("touchStart", [(20, 200, 3)])
+        for x in range(20, 400, 20):
+            b.touch("touchMove", [(x, 200 + x // 4, 3)])
+        b.touch("touchEnd", [])
+        self.settle(b)
+        # The last hover position before the press was outside; the desktop's frame for no input
+        # is the same as after hover moves over the area.
+        self.compare(b.canvas_rgb(), [], "outside")
+        style = b.evaluate(
+            "(() => { const s = getComputedStyle(document.body), c = getComputedStyle("
+            "document.getElementById('canvas')); return [s.touchAction, s.userSelect,"
+            " s.overscrollBehaviorY, c.touchAction, c.imageRendering]; })()")
+        check(style == ["none", "none", "none", "none", "pixelated"], "page style %s" % style)
+        prevented = b.evaluate(
+            "['contextmenu', 'selectstart', 'dblclick'].map(t => !document.getElementById("
+            "'canvas').dispatchEvent(new MouseEvent(t, {bubbles: true, cancelable: true})))")
+        check(prevented == [True, True, True], "menu, selection, double-click zoom: %s" % prevented)
+
+    def test_escape_restart(self, b):
+        """Escape ends the program; the page says so and starts a fresh one from a button."""
+        self.start(b)
+        self.mouse_stroke(b, [(200, 200), (400, 300)])
+        b.key("Escape", "Escape", 27)
+        b.wait_for("pkStats.ended === 1 && !pkStats.running")
+        shown = b.evaluate(
+            "(() => { const m = document.getElementById('message');"
+            " const r = m.getBoundingClientRect();"
+            " const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);"
+            " return getComputedStyle(m).display !== 'none' && r.width === innerWidth &&"
+            " r.height === innerHeight && m.contains(top) && m.textContent; })()")
+        check(shown and "ended" in shown, "the message after Escape: %r" % shown)
+        self.save(b, "ended")
+        r = b.evaluate("(() => { const r = document.getElementById('start')"
+                       ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        b.mouse("mouseMoved", *r)
+        b.mouse("mousePressed", *r, button="left", buttons=1, clicks=1)
+        b.mouse("mouseReleased", *r, button="left", clicks=1)
+        b.wait_for("pkStats.starts === 2 && pkStats.running && pkStats.firstFrame > 0")
+        check(b.evaluate("getComputedStyle(document.getElementById('message')).display") == "none",
+              "the message stays after the restart")
+        self.compare(b.canvas_rgb(), [], "restarted")
+        # The new program takes the pointer.
+        steps = self.mouse_stroke(b, [(300, 300), (350, 320), (420, 310)])
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "after-restart")
+
+    def test_offline(self, b):
+        """After one visit the page starts again with the network switched off."""
+        self.start(b)
+        b.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)")
+        before = self.site.requests
+        b.offline(True)
+        b.reload()
+        self.wait_started(b)
+        self.compare(b.canvas_rgb(), [], "offline")
+        check(self.site.requests == before, "%d requests reached the server while offline"
+              % (self.site.requests - before))
+        steps = self.mouse_stroke(b, [(200, 200), (260, 240)])
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "offline-stroke")
+        b.offline(False)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    root, dump = sys.argv[1], sys.argv[2]
+    shots = sys.argv[3] if len(sys.argv) > 3 else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    site = Site(root)
+    t = Tests(site, dump, shots)
+    try:
+        for name in sorted(n for n in dir(t) if n.startswith("test_")):
+            fn = getattr(t, name)
+            t.run(name[5:].replace("_", " ") + (" (" + fn.__doc__.split(".")[0] + ")"
+                                                if fn.__doc__ else ""), fn)
+    finally:
+        site.close()
+    if shots:
+        print("screenshots: " + shots)
+    print("%d passed, %d failed" % (t.passed, t.failed))
+    return 0 if t.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
