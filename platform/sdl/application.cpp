@@ -80,6 +80,7 @@ std::string DriverFailure(std::string_view name) {
   return SDL_GetError();
 }
 
+#ifndef __EMSCRIPTEN__
 // Where the window goes on the first display, as SDL reports it; a display it cannot measure is
 // taken as one of the frame's own size.
 TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
@@ -104,6 +105,7 @@ TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
   }
   return p;
 }
+#endif
 
 class Window {
  public:

@@ -6,7 +6,9 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <spawn.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -122,6 +124,17 @@ EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, 
     buttonsHeld &= ~ButtonBit(b);
     theForm->MouseUp(b, keys | buttonsHeld, x, y);
   }
+}
+
+// A browser page has no files and starts no programs: the asking of the desktop for its pictures
+// folder (for --save, which the page never passes) is told so and falls back to its default.
+int pipe(int[2]) {
+  errno = ENOSYS;
+  return -1;
+}
+int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                 char* const[], char* const[]) {
+  return ENOSYS;
 }
 
 }  // extern "C"
