@@ -23,8 +23,9 @@ bool firstFrame = true;
 // The frame as the canvas wants it: red, green, blue and an opaque alpha byte.
 std::vector<std::uint32_t> staging;
 
-// What makes a press the second of a double click: the same button again within this time and
-// distance of the one before (the values SDL uses on the desktop).
+// A press of the same button within this time and distance of the one before comes with
+// ssDouble, as SDL counts them on the desktop; the form decides whether it is the second press
+// of a double click.
 constexpr double kDoubleClickMs = 500;
 constexpr int kDoubleClickRadius = 32;
 struct ClickState {
@@ -118,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, 
     c.x = x;
     c.y = y;
     ++c.count;
-    theForm->MouseDown(b, keys | buttonsHeld | (c.count % 2 == 0 ? ssDouble : 0), x, y);
+    theForm->MouseDown(b, keys | buttonsHeld | (c.count >= 2 ? ssDouble : 0), x, y);
   } else if (kind == 2) {
     if (!(buttonsHeld & ButtonBit(b))) return;
     buttonsHeld &= ~ButtonBit(b);
