@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int kFar = 1 << 24;
+
 // Division rounded down, for any signs of a and b > 0.
 long long FloorDiv(long long a, long long b) {
   const long long q = a / b;
@@ -79,7 +81,9 @@ int ScaleWithRoom(int fw, int fh, const TRect& space) {
 }
 
 TPlacement PlaceWindow(int fw, int fh, const TDisplay& display, const TViewRequest& request) {
-  const TRect& b = display.Bounds;
+  // No screen lies beyond a few million pixels; a display reported further out is brought back
+  // so that no position or size computed from it can overflow.
+  const TRect b = Intersect(display.Bounds, {-kFar, -kFar, kFar, kFar});
   TRect u = Intersect(display.Usable, b);
   if (u.IsEmpty()) u = b;
   const int asked = std::clamp(request.Scale, 0, kMaxScale);
