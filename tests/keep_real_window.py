@@ -300,6 +300,27 @@ def failing_folders(checks, x, prog, work):
                       f"files before {before}, after {after}"] + lines)
 
 
+def display_lost(checks, prog, work):
+    """The X server goes away in the middle of a drawing: the program ends with status 1, as
+    without --save, but keeps the drawing first."""
+    folder = os.path.join(work, "lost")
+    with XServer(*SCREEN, workdir=work) as x:
+        app, win = start(checks, x, [prog, "--save=" + folder], name="lost")
+        win.drag([(150, 150), (300, 250), (600, 200)])
+        x.wait_for(lambda: win.pixel(600, 200) == NAVY)
+        time.sleep(0.2)
+        drawn = area(win)
+        x.proc.send_signal(signal.SIGKILL)
+        status = app.wait(5)
+        found = pictures_in(folder)
+        good = (status == 1 and len(found) == 1
+                and same(png_pixels(os.path.join(folder, found[0])), drawn))
+        checks.check(good, "the display lost during a drawing: status 1, and the drawing is kept",
+                     [f"status {status}, files {found}"] + app.stderr().splitlines())
+        if status is None:
+            app.kill()
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
@@ -334,6 +355,10 @@ def main():
                 for a in x.apps:
                     a.kill()
                 x.apps.clear()
+        try:
+            display_lost(checks, prog, work)
+        except Fatal:
+            pass
     finally:
         if os.environ.get(INSIDE):
             for m in ("ro", "full"):

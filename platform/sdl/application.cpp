@@ -447,7 +447,9 @@ namespace {
 
 // What the video driver needs once it is started.
 void Started() {
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") sdl::OnLostX11Display();
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    sdl::OnLostX11Display([] { Application->DisplayLost(); });
+  }
 }
 
 }  // namespace
@@ -511,6 +513,10 @@ int TApplication::Run() {
   return status;
 }
 
+void TApplication::DisplayLost() {
+  if (mainForm_) mainForm_->Close();
+}
+
 #ifdef __EMSCRIPTEN__
 int TApplication::Loop() {
   auto window = std::make_shared<Window>(mainForm_, Title, View);
@@ -549,6 +555,7 @@ int TApplication::Loop() {
     if (wait < 0) {
       if (!SDL_WaitEvent(&e)) {
         std::fprintf(stderr, "paint-kettle: lost the display: %s\n", SDL_GetError());
+        DisplayLost();
         return 1;
       }
       got = true;

@@ -33,6 +33,10 @@ class TApplication {
 
   ~TApplication();
 
+  // The display is gone: the main window is closed at once (its OnClose runs, without a display)
+  // before the program ends.
+  void DisplayLost();
+
  private:
   int Loop();
 
@@ -56,7 +60,8 @@ bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& sca
               std::uint32_t format, void* pixels, int pitch);
 
 // From now on a broken X connection (the server gone, or the connection closed by it) ends the
-// program at once with one line on stderr and status 1. Nothing where Xlib is not built in.
-void OnLostX11Display();
+// program at once with one line on stderr and status 1, after calling `before` (which must not
+// talk to the display). Nothing where Xlib is not built in.
+void OnLostX11Display(void (*before)());
 
 }  // namespace sdl

@@ -10,20 +10,25 @@ namespace {
 // The X connection broke. Xlib's own handler prints several lines and calls exit(), whose
 // clean-up would talk to the dead connection again (and so abort or spin); this one says it in
 // one line and leaves at once.
+void (*beforeLeaving)() = nullptr;
+
 int DisplayLost(Display*) {
   static const char message[] = "paint-kettle: lost the connection to the display\n";
   [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message, sizeof message - 1);
+  // Whatever must not be lost with the display (a drawing to keep) is looked after first.
+  if (beforeLeaving) beforeLeaving();
   _exit(1);
 }
 
 }  // namespace
 
-void sdl::OnLostX11Display() {
+void sdl::OnLostX11Display(void (*before)()) {
+  beforeLeaving = before;
   XSetIOErrorHandler(DisplayLost);
 }
 
 #else
 
-void sdl::OnLostX11Display() {}
+void sdl::OnLostX11Display(void (*)()) {}
 
 #endif
