@@ -91,6 +91,36 @@ TEST(CommandLine, ClassroomOptions) {
   }
 }
 
+TEST(CommandLine, SaveKeepsPicturesInTheFolderGivenOrTheDefault) {
+  const struct {
+    std::vector<std::string> words;
+    bool save;
+    std::string folder;
+  } cases[] = {
+      {{}, false, ""},
+      {{"--save"}, true, ""},
+      {{"--save=pictures"}, true, "pictures"},
+      {{"--save=/a folder/with spaces"}, true, "/a folder/with spaces"},
+      {{"--sa=x", "--noquit"}, true, "x"},
+      {{"--save=a", "--save"}, true, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Read(c.words);
+    SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+    EXPECT_TRUE(run.result.Start);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.result.Options.Save, c.save);
+    EXPECT_EQ(run.result.Options.SaveFolder, c.folder);
+  }
+  // The folder goes after '=': a word after --save is an operand, and an empty name is refused.
+  const Outcome apart = Read({"--save", "pictures"});
+  EXPECT_EQ(apart.result.Status, 2);
+  EXPECT_EQ(apart.err, std::string("paint-kettle: extra operand 'pictures'\n") + kTry);
+  const Outcome empty = Read({"--save="});
+  EXPECT_EQ(empty.result.Status, 2);
+  EXPECT_EQ(empty.err, std::string("paint-kettle: option '--save=' needs a folder name\n") + kTry);
+}
+
 TEST(CommandLine, BadScalesAreRefused) {
   for (const char* value : {"0", "9", "x", "", "-1", "+2", "2.5", " 2", "2 ", "10", "0x2",
                             "99999999999999999999", "1e1"}) {
@@ -113,8 +143,9 @@ TEST(CommandLine, BadScalesAreRefused) {
 
 TEST(CommandLine, TheHelpNamesEveryOption) {
   const Outcome run = Read({"--help"});
-  for (const char* option : {"--scale=N", "--fullscreen", "--noquit", "--any-button",
-                             "Shift+Ctrl+Escape", "--help", "--version"}) {
+  for (const char* option :
+       {"--scale=N", "--fullscreen", "--noquit", "--any-button", "Shift+Ctrl+Escape",
+        "--save[=DIR]", "Ctrl+S", "Ctrl+Z", "Ctrl+Y", "--help", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }
