@@ -6,6 +6,9 @@
 #   icon_*.svg   tool icons: RGBA with soft edges, blended onto the tiles by the program
 #   logo_*.svg   program icon: reduced to 16 colours with a 1-bit transparency mask
 #   other *.svg  decorations: opaque RGB
+# and icons/paint-kettle.svg, the program's icon for desktops, into icons/paint-kettle_N.png at
+# the larger sizes the desktop's icon theme has (16 and 32 are logo_16 and logo_32); these are
+# installed, not built into the program.
 set -eu
 cd "$(dirname "$0")"
 mkdir -p png
@@ -28,5 +31,11 @@ for svg in src/*.svg; do
         convert - -background white -alpha remove -define png:exclude-chunks=date,time \
           -define png:color-type=2 "$out" ;;
   esac
+  echo "$out"
+done
+for size in 48 64 128 256; do
+  out=icons/paint-kettle_$size.png
+  rsvg-convert -w $size -h $size icons/paint-kettle.svg |
+    convert - -define png:exclude-chunks=date,time -define png:color-type=6 "$out"
   echo "$out"
 done
