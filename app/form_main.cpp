@@ -99,9 +99,6 @@ TFormMain::TFormMain() {
   AA->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
     AAMouseDown(sender, button, shift, x, y);
   };
-  AA->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
-    AAMouseUp(sender, button, shift, x, y);
-  };
   AA->OnChange = [this](const TRect& r) { History.Track(r); };
   History.Bind(&AA->Image());
   PanelPC = MakePanel(this, "PanelPC", 9, 539, 70, 54, clNavy, bvLowered, bvRaised, 2);

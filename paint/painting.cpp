@@ -38,11 +38,6 @@ void TPainting::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   State.LastY = Y;
 }
 
-// The stroke, or the kettle's fill, ends with the release, wherever it happens.
-void TPainting::AAMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  History.Commit();
-}
-
 // ---- Undo and redo ----
 
 void TPainting::Undo() {
@@ -177,14 +172,12 @@ void TPainting::ImageCLRClick(TObject*) {
   TCanvas* canvas = AA->Canvas();
   canvas->Brush->Color = clWhite;
   canvas->FillRect(Rect(0, 0, 700, 500));
-  History.Commit();
 }
 
 void TPainting::PutPage(TImage* holder) {
   KeepPicture();
   History.Commit();
   AA->Canvas()->Draw(0, 0, holder->Picture);
-  History.Commit();
 }
 
 void TPainting::Image1Click(TObject*) {

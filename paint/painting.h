@@ -42,7 +42,8 @@ class TPainting {
 
   TPaintingState State;
   // What the drawing area can undo and redo: the window binds it to the area's picture and tells
-  // it of every change.
+  // it of every change. A change ends where the next one starts (a press on the area, a
+  // clearing, a page) or where it is undone, so ending it never delays what the screen shows.
   THistory History;
   // Where pictures are kept: none unless the program was asked to keep them.
   std::unique_ptr<TKeeper> Keeper;
@@ -50,7 +51,6 @@ class TPainting {
   // Strokes and the kettle (the drawing area).
   void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void AAMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void AAMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void AAClick(TObject* Sender);
   // Undo and redo of the drawing area (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z). A change is one stroke
   // from press to release, one fill, one clearing or one page put down.

@@ -294,7 +294,6 @@ void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   const TPoint p = ToControl(c, x, y);
   const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(p.X, p.Y);
   if (clickArmed_ && inside && c->Showing() && c->OnClick) c->OnClick(c);
-  if (c->OnMouseUp) c->OnMouseUp(c, button, shift, p.X, p.Y);
 }
 
 void TForm::Close() {

@@ -43,8 +43,6 @@ class TControl : public TObject {
   TNotifyEvent OnClick;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseDown;
-  // The release of a press on this control, wherever the pointer is then.
-  TMouseEvent OnMouseUp;
 
   // Panels are windows of their own and lie above the picture controls of the same parent.
   virtual bool IsWindowed() const { return false; }

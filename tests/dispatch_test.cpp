@@ -172,21 +172,6 @@ TEST(Dispatch, ControlHiddenWhilePressedGetsNoClick) {
   EXPECT_TRUE(w.log.empty());
 }
 
-TEST(Dispatch, TheReleaseGoesToThePressedControlWhereverItHappens) {
-  Window w;
-  for (TControl* c : {static_cast<TControl*>(w.image), static_cast<TControl*>(w.box)}) {
-    c->OnMouseUp = [&w, c](TObject*, TMouseButton, TShiftState, int x, int y) {
-      w.log.push_back(c->Name + " up " + std::to_string(x) + "," + std::to_string(y));
-    };
-  }
-  w.form.MouseDown(TMouseButton::mbLeft, ssLeft, 160, 60);
-  w.form.MouseUp(TMouseButton::mbLeft, 0, 10, 10);  // over the picture
-  w.form.MouseDown(TMouseButton::mbLeft, ssLeft, 10, 10);
-  w.form.MouseUp(TMouseButton::mbLeft, 0, 10, 10);
-  w.form.MouseUp(TMouseButton::mbLeft, 0, 10, 10);  // no press before it
-  EXPECT_EQ(w.log, (std::vector<std::string>{"box up -140,-40", "image click", "image up 10,10"}));
-}
-
 TEST(Dispatch, KeysGoToTheWindow) {
   Window w;
   std::vector<WORD> keys;
