@@ -18,8 +18,10 @@ namespace {
 
 TApplication theApplication;
 
-TShiftState ModifierState() {
-  const SDL_Keymod m = SDL_GetModState();
+// The Shift, Alt and Ctrl keys held: as SDL knows them now, or as a key event carried them (SDL
+// reads a whole batch of X events before the first is handled, so by then a quick chord's
+// releases may already be counted).
+TShiftState ModifierState(SDL_Keymod m = SDL_GetModState()) {
   TShiftState s = 0;
   if (m & KMOD_SHIFT) s |= ssShift;
   if (m & KMOD_ALT) s |= ssAlt;
@@ -226,7 +228,7 @@ class Window {
         form_->MouseMove(ModifierState() | ButtonState(e.motion.state), p.X, p.Y);
         break;
       case SDL_KEYDOWN:
-        form_->KeyDown(VirtualKey(e.key.keysym.sym), ModifierState());
+        form_->KeyDown(VirtualKey(e.key.keysym.sym), ModifierState(SDL_Keymod(e.key.keysym.mod)));
         break;
       default:
         break;
