@@ -473,6 +473,7 @@ bool TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
   // The window has no border, so Wayland needs no decorations drawn by the program.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  sdl::HandleX11Errors();
   if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "paint-kettle: cannot start: %s\n", SDL_GetError());
     return false;
@@ -510,6 +511,7 @@ bool TApplication::Initialize() {
 int TApplication::Run() {
   if (!ready_ || !mainForm_) return 1;
   const int status = Loop();
+  sdl::OnX11WindowGone();
   SDL_Quit();
   ready_ = false;
   return status;

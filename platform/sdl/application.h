@@ -63,5 +63,11 @@ bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& sca
 // program at once with one line on stderr and status 1, after calling `before` (which must not
 // talk to the display). Nothing where Xlib is not built in.
 void OnLostX11Display(void (*before)());
+// X errors reach Xlib's own handler through ours, which SDL keeps as the one to put back when it
+// ends; called before SDL starts its video. Once OnX11WindowGone is called they are ignored: SDL
+// wakes its own loop through a second connection, whose last message may reach the server after
+// the window was destroyed, and Xlib's handler would then end a clean close with status 1.
+void HandleX11Errors();
+void OnX11WindowGone();
 
 }  // namespace sdl

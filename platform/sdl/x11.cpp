@@ -20,6 +20,15 @@ int DisplayLost(Display*) {
   _exit(1);
 }
 
+XErrorHandler xlibHandler = nullptr;
+bool windowGone = false;
+
+// X errors go to Xlib's own handler (a message and exit), until the window is gone.
+int OnError(Display* d, XErrorEvent* e) {
+  if (windowGone || !xlibHandler) return 0;
+  return xlibHandler(d, e);
+}
+
 }  // namespace
 
 void sdl::OnLostX11Display(void (*before)()) {
@@ -27,8 +36,18 @@ void sdl::OnLostX11Display(void (*before)()) {
   XSetIOErrorHandler(DisplayLost);
 }
 
+void sdl::HandleX11Errors() {
+  xlibHandler = XSetErrorHandler(OnError);
+}
+
+void sdl::OnX11WindowGone() {
+  windowGone = true;
+}
+
 #else
 
 void sdl::OnLostX11Display(void (*)()) {}
+void sdl::HandleX11Errors() {}
+void sdl::OnX11WindowGone() {}
 
 #endif
