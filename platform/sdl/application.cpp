@@ -447,11 +447,25 @@ TApplication* Application = &theApplication;
 
 namespace {
 
+// Starts SDL's video with the driver of that name. The program reads keys, never text: for X11,
+// libX11 would parse the locale's whole compose table when SDL opens its input method (about
+// 10 ms of the start and half a megabyte), so it gets an empty one. A table the user names is
+// still read.
+bool StartVideo(std::string_view driver) {
+  const bool noCompose = driver == "x11" && !std::getenv("XCOMPOSEFILE");
+  if (noCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (noCompose) unsetenv("XCOMPOSEFILE");
+  return ok;
+}
+
 // What the video driver needs once it is started.
 void Started() {
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
     sdl::OnLostX11Display([] { Application->DisplayLost(); });
   }
+  // No text is read, so no text input events are made for the keys.
+  SDL_StopTextInput();
 }
 
 }  // namespace
@@ -482,7 +496,7 @@ bool TApplication::Initialize() {
   // A driver asked for by name is used as it is; an empty name counts as none. Otherwise only a
   // real display will do: SDL would fall back to drawing off screen, where nobody sees the window.
   if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
+    if (StartVideo(asked)) return Started(), true;
     std::fprintf(stderr, "paint-kettle: cannot open a window with the video driver '%s': %s\n",
                  asked, DriverFailure(asked).c_str());
     return false;
@@ -495,7 +509,7 @@ bool TApplication::Initialize() {
     if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY")) continue;
     // Above an empty SDL_VIDEODRIVER in the environment, which SDL would read first.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, SDL_GetVideoDriver(i), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return Started(), true;
+    if (StartVideo(name)) return Started(), true;
     failures += "; " + std::string(name) + ": " + DriverFailure(name);
   }
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
