@@ -27,7 +27,7 @@ std::vector<std::uint32_t> staging;
 // ssDouble, as SDL counts them on the desktop; the form decides whether it is the second press
 // of a double click.
 constexpr double kDoubleClickMs = 500;
-constexpr int kDoubleClickRadius = 32;
+constexpr int kDoubleClickRadius = 2;
 struct ClickState {
   double time = -1e9;
   int x = 0, y = 0, count = 0;

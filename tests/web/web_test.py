@@ -259,6 +259,20 @@ class Tests:
     def test_palette_device_ratio_2(self, b):
         self.palette(b, 900, 700, 2, "ratio-2")
 
+    def test_quick_clicks(self, b):
+        """Quick clicks on neighbouring controls, a quarter second apart, each count.
+        The thin and the medium width button, then their rows 271 and 272, then two palette
+        points 25 pixels apart."""
+        self.start(b)
+        steps = self.click(b, 44, 316)
+        self.settle(b)
+        time.sleep(0.6)
+        for x, y in ((44, 256), (44, 286), (44, 271), (44, 272), (29, 384), (54, 384)):
+            steps += self.click(b, x, y)
+            self.settle(b)
+            time.sleep(0.25)
+        self.compare(b.canvas_rgb(), steps, "quick-clicks")
+
     def test_small_screen(self, b):
         """A screen smaller than the frame: the largest size that fits, picks still exact."""
         self.start(b, 640, 480)
