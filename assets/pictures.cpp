@@ -37,12 +37,25 @@ void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
   for (int ty = 0; ty < h; ++ty) {
     for (int tx = 0; tx < w; ++tx) {
       int r = 0, g = 0, b = 0;
-      for (int y = ty * 10; y < ty * 10 + 10; ++y) {
-        const std::uint32_t* row = page.Pixels() + std::size_t(y) * page.Width() + tx * 10;
-        for (int x = 0; x < 10; ++x) {
-          r += GetRValue(row[x]);
-          g += GetGValue(row[x]);
-          b += GetBValue(row[x]);
+      if (const raster::Bits* bits = page.Bits()) {
+        // A page held one bit a pixel is read as it is held.
+        int ones = 0;
+        for (int y = ty * 10; y < ty * 10 + 10; ++y) {
+          const unsigned char* row = bits->bits + y * bits->stride;
+          for (int x = tx * 10; x < tx * 10 + 10; ++x) ones += row[x >> 3] >> (7 - (x & 7)) & 1;
+        }
+        const int zeros = 100 - ones;
+        r = ones * GetRValue(bits->one) + zeros * GetRValue(bits->zero);
+        g = ones * GetGValue(bits->one) + zeros * GetGValue(bits->zero);
+        b = ones * GetBValue(bits->one) + zeros * GetBValue(bits->zero);
+      } else {
+        for (int y = ty * 10; y < ty * 10 + 10; ++y) {
+          const std::uint32_t* row = page.Pixels() + std::size_t(y) * page.Width() + tx * 10;
+          for (int x = 0; x < 10; ++x) {
+            r += GetRValue(row[x]);
+            g += GetGValue(row[x]);
+            b += GetBValue(row[x]);
+          }
         }
       }
       // The block's mean Rec. 601 luma, rounded.
@@ -64,27 +77,22 @@ bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
   if (spng_set_png_buffer(ctx, data, size) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
       ihdr.width <= 4096 && ihdr.height <= 4096 &&
       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0) {
-    b.SetSize(int(ihdr.width), int(ihdr.height));
-    const std::size_t n = std::size_t(b.Width()) * b.Height();
+    const int w = int(ihdr.width), h = int(ihdr.height);
+    const std::size_t n = std::size_t(w) * h;
     if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth == 1) {
-      // The colouring pages, one bit a pixel: decoded as they are stored, then widened here,
-      // many times faster than letting the decoder expand every pixel.
-      const std::size_t stride = (std::size_t(b.Width()) + 7) / 8;
-      std::vector<unsigned char> bits(stride * b.Height());
+      // The colouring pages, one bit a pixel: decoded and held as they are stored (a set bit is
+      // white), and widened only where they are put down or their pixels are asked for.
+      std::vector<unsigned char> bits((std::size_t(w) + 7) / 8 * h);
       ok = spng_decode_image(ctx, bits.data(), bits.size(), SPNG_FMT_PNG, 0) == 0;
-      const int w = b.Width();
-      for (int y = 0; ok && y < b.Height(); ++y) {
-        std::uint32_t* p = b.Pixels() + std::size_t(y) * w;
-        const unsigned char* row = bits.data() + y * stride;
-        for (int x = 0; x < w; ++x) {
-          // A set bit is white; the leftmost pixel is the byte's high bit.
-          const std::uint32_t bit = row[x >> 3] >> (7 - (x & 7)) & 1u;
-          p[x] = 0xFF000000u | ((0u - bit) & 0xFFFFFFu);
-        }
+      if (ok) {
+        b.SetBits(w, h, std::move(bits), 0xFF000000u, 0xFFFFFFFFu);
+      } else {
+        b.SetSize(w, h);
       }
-    } else if (bytes == n * 4) {
+    } else {
+      b.SetSize(w, h);
       // RGBA bytes read as little-endian 32-bit words are 0xAABBGGRR: a TColor with alpha on top.
-      ok = spng_decode_image(ctx, b.Pixels(), bytes, SPNG_FMT_RGBA8, 0) == 0;
+      if (bytes == n * 4) ok = spng_decode_image(ctx, b.Pixels(), bytes, SPNG_FMT_RGBA8, 0) == 0;
     }
   }
   spng_ctx_free(ctx);
@@ -108,6 +116,13 @@ void LoadOpaque(std::string_view name, TBitmap& b, int width, int height, TColor
   if (!Load(name, b) || b.Width() != width || b.Height() != height) {
     b.SetSize(0, 0);
     b.SetSize(width, height, fallback);
+    return;
+  }
+  if (const raster::Bits* bits = b.Bits()) {
+    const raster::Bits held = *bits;
+    b.SetBits(width, height,
+              std::vector<unsigned char>(held.bits, held.bits + held.stride * held.height),
+              held.zero & 0xFFFFFF, held.one & 0xFFFFFF);
     return;
   }
   std::uint32_t* p = b.Pixels();

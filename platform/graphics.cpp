@@ -35,7 +35,12 @@ TColor TCanvas::Pixels(int x, int y) const {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
-  if (bitmap) Changed(raster::Copy(surface_, clip_, x, y, bitmap->Surface()));
+  if (!bitmap) return;
+  if (const raster::Bits* bits = bitmap->Bits()) {
+    Changed(raster::Widen(surface_, clip_, x, y, *bits));
+  } else {
+    Changed(raster::Copy(surface_, clip_, x, y, bitmap->Surface()));
+  }
 }
 
 void TCanvas::Draw(int x, int y, const TPicture* picture) {
@@ -50,6 +55,7 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
+  Widened();
   std::vector<std::uint32_t> pixels(std::size_t(width) * height, fill);
   const int w = std::min(width, width_), h = std::min(height, height_);
   for (int y = 0; y < h; ++y) {
@@ -65,6 +71,15 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
 
 void TBitmap::Assign(const TBitmap* other) {
   if (!other || other == this) return;
+  if (!other->bits_.empty()) {
+    SetBits(other->width_, other->height_, other->bits_, other->packed_.zero, other->packed_.one);
+    return;
+  }
+  if (!bits_.empty()) {
+    // Held one bit a pixel: its own pixels are not made, as all of them are replaced.
+    bits_.clear();
+    width_ = height_ = 0;
+  }
   if (other->width_ != width_ || other->height_ != height_) {
     width_ = other->width_;
     height_ = other->height_;
@@ -79,9 +94,13 @@ void TBitmap::Assign(const TBitmap* other) {
 void TBitmap::Take(TBitmap& other) {
   if (&other == this) return;
   pixels_ = std::move(other.pixels_);
+  bits_ = std::move(other.bits_);
+  packed_ = other.packed_;
+  packed_.bits = bits_.data();
   width_ = other.width_;
   height_ = other.height_;
   other.pixels_.clear();
+  other.bits_.clear();
   other.width_ = other.height_ = 0;
   Rebind();
   other.Rebind();
@@ -89,11 +108,44 @@ void TBitmap::Take(TBitmap& other) {
 }
 
 raster::Surface TBitmap::Surface() const {
-  return {const_cast<std::uint32_t*>(pixels_.data()), width_, height_, width_};
+  return {Widened().data(), width_, height_, width_};
+}
+
+void TBitmap::SetBits(int width, int height, std::vector<unsigned char> bits, TColor zero,
+                      TColor one) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  const std::size_t stride = (std::size_t(width) + 7) / 8;
+  if (bits.size() < stride * height) bits.resize(stride * height);
+  if (width == 0 || height == 0) bits.clear();
+  bits_ = std::move(bits);
+  packed_ = {bits_.data(), width, height, std::ptrdiff_t(stride), zero, one};
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  width_ = width;
+  height_ = height;
+  Rebind();
+  if (OnChange) OnChange({0, 0, width_, height_});
+}
+
+std::vector<std::uint32_t>& TBitmap::Widened() const {
+  if (!bits_.empty()) {
+    pixels_.resize(std::size_t(width_) * height_);
+    raster::Widen({pixels_.data(), width_, height_, width_}, {0, 0, width_, height_}, 0, 0,
+                  packed_);
+    bits_.clear();
+    bits_.shrink_to_fit();
+    // Nothing changes for those who watch: the picture is the same, only held otherwise.
+    const_cast<TBitmap*>(this)->Rebind();
+  }
+  return pixels_;
 }
 
 void TBitmap::Rebind() {
-  canvas_.Bind(Surface(), [this](const TRect& r) {
+  // Bound to the pixels as they are held: none while the picture is held one bit a pixel.
+  const raster::Surface s =
+      bits_.empty() ? raster::Surface{pixels_.data(), width_, height_, width_} : raster::Surface{};
+  canvas_.Bind(s, [this](const TRect& r) {
     if (OnChange) OnChange(r);
   });
 }

@@ -66,6 +66,9 @@ class TCanvas {
 };
 
 // A 32-bit picture in memory. Assigning one bitmap to another copies its pixels.
+// A two-colour picture can be held one bit a pixel instead (SetBits): its 32-bit pixels are made
+// only when they are first asked for, and drawing it on a canvas widens it straight into that
+// canvas. While it is held that way its own canvas draws nothing.
 class TBitmap : public TObject {
  public:
   TBitmap();
@@ -80,17 +83,26 @@ class TBitmap : public TObject {
   void Assign(const TBitmap* other);
   // Takes the other bitmap's pixels without copying them; the other is left empty.
   void Take(TBitmap& other);
-  std::uint32_t* Pixels() { return pixels_.data(); }
-  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  std::uint32_t* Pixels() { return Widened().data(); }
+  const std::uint32_t* Pixels() const { return Widened().data(); }
   raster::Surface Surface() const;
+  // Holds the picture one bit a pixel as raster::Bits describes them (rows of (width + 7) / 8
+  // bytes); a set bit is `one`, a clear bit `zero`.
+  void SetBits(int width, int height, std::vector<unsigned char> bits, TColor zero, TColor one);
+  // The bits while the picture is held one bit a pixel, otherwise nullptr.
+  const raster::Bits* Bits() const { return bits_.empty() ? nullptr : &packed_; }
 
   std::function<void(const TRect&)> OnChange;
 
  private:
   void Rebind();
+  // The 32-bit pixels, made from the bits first where the picture is held that way.
+  std::vector<std::uint32_t>& Widened() const;
 
   int width_ = 0, height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  mutable std::vector<std::uint32_t> pixels_;
+  mutable std::vector<unsigned char> bits_;  // empty unless held one bit a pixel
+  raster::Bits packed_;
   TCanvas canvas_;
 };
 

@@ -71,6 +71,32 @@ TRect Copy(const Surface& dst, const TRect& clip, int x, int y, const Surface& s
   return {int(l), int(t), int(r), int(b)};
 }
 
+TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src) {
+  const long long l = std::max<long long>({x, clip.Left, 0});
+  const long long t = std::max<long long>({y, clip.Top, 0});
+  const long long r = std::min<long long>({(long long)x + src.width, clip.Right, dst.width});
+  const long long b = std::min<long long>({(long long)y + src.height, clip.Bottom, dst.height});
+  if (r <= l || b <= t) return {};
+  const std::uint32_t differ = src.zero ^ src.one;
+  for (long long row = t; row < b; ++row) {
+    const unsigned char* bits = src.bits + (row - y) * src.stride;
+    std::uint32_t* out = dst.Row(int(row));
+    // Whole bytes where the picture's columns allow, eight pixels at a time.
+    long long i = l - x;
+    const long long end = r - x;
+    for (; i < end && (i & 7); ++i)
+      out[x + i] = src.zero ^ (differ & (0u - (bits[i >> 3] >> (7 - (i & 7)) & 1u)));
+    for (; i + 8 <= end; i += 8) {
+      const unsigned byte = bits[i >> 3];
+      std::uint32_t* o = out + x + i;
+      for (int k = 0; k < 8; ++k) o[k] = src.zero ^ (differ & (0u - (byte >> (7 - k) & 1u)));
+    }
+    for (; i < end; ++i)
+      out[x + i] = src.zero ^ (differ & (0u - (bits[i >> 3] >> (7 - (i & 7)) & 1u)));
+  }
+  return {int(l), int(t), int(r), int(b)};
+}
+
 namespace {
 
 // Clips the segment a + t (b - a), t in [0, 1], to the box; false when nothing is left.

@@ -29,6 +29,21 @@ TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c);
 // Returns the rectangle changed.
 TRect Copy(const Surface& dst, const TRect& clip, int x, int y, const Surface& src);
 
+// A two-colour picture one bit a pixel: rows `stride` bytes apart, the leftmost pixel of each
+// byte in its high bit; a set bit is the colour `one`, a clear bit `zero`.
+struct Bits {
+  const unsigned char* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t stride = 0;
+  std::uint32_t zero = 0;
+  std::uint32_t one = 0;
+};
+
+// Copies src widened to 32-bit pixels with its top-left corner at (x, y) of dst, clipped to clip
+// and to dst. Returns the rectangle changed.
+TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src);
+
 // A line of the given width from (x0, y0) to (x1, y1) with round ends: every pixel whose centre
 // lies closer than width / 2 to the segment. Odd widths centre on the pixels of the end points,
 // even widths on their top-left corners, so a line of width w is w pixels across. Returns the

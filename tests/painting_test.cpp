@@ -293,6 +293,11 @@ TEST_F(Painting, EachThumbnailPutsDownItsPage) {
     for (int twice = 0; twice < 2; ++twice) {
       Click(thumb);
       const TBitmap* page = holder->Picture->Bitmap;
+      // The holder keeps its page one bit a pixel when putting it down; once its pixels have
+      // been read (below), the second time puts down the widened page.
+      if (twice == 0) {
+        EXPECT_NE(page->Bits(), nullptr) << holder->Name;
+      }
       EXPECT_EQ(Pixels(), std::vector<TColor>(page->Pixels(), page->Pixels() + 350000))
           << holder->Name;
     }

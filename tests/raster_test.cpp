@@ -1,5 +1,5 @@
 // The pixel work: wide lines against an exact reference, the flood fill against a labelling,
-// clipping of every operation and far-away coordinates.
+// one-bit pictures widened, clipping of every operation and far-away coordinates.
 #include "platform/raster.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +260,43 @@ TEST(FillRectAndCopy, AreClippedForAnyCoordinates) {
   EXPECT_EQ(img.At(0, 0), 9u);
   EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, INT_MAX, INT_MIN, src.S()), TRect{});
   EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, INT_MIN, 0, src.S()), TRect{});
+}
+
+// One-bit pictures widened: every pixel against its bit, at offsets and clips that cut bytes
+// anywhere, and far away.
+TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {
+  const int w = 21, h = 5;  // three bytes a row, the last one partly used
+  std::vector<unsigned char> bits(3 * h);
+  std::mt19937 rng(7);
+  for (unsigned char& b : bits) b = static_cast<unsigned char>(rng());
+  const raster::Bits src{bits.data(), w, h, 3, 0x112233, 0xFFFFFF};
+  const struct {
+    int x, y;
+    TRect clip;
+  } cases[] = {{0, 0, {0, 0, 40, 12}}, {3, 2, {0, 0, 40, 12}},  {-5, -1, {0, 0, 40, 12}},
+               {1, 1, {4, 2, 17, 5}},  {30, 9, {0, 0, 40, 12}}, {-13, 0, {2, 0, 6, 12}},
+               {0, 0, {9, 0, 10, 12}}};
+  for (const auto& c : cases) {
+    Image img(40, 12, 0xABCDEF);
+    const TRect got = raster::Widen(img.S(), c.clip, c.x, c.y, src);
+    const TRect want = Intersect(Intersect({c.x, c.y, c.x + w, c.y + h}, c.clip), {0, 0, 40, 12});
+    EXPECT_EQ(got, want) << c.x << "," << c.y;
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        std::uint32_t expect = 0xABCDEF;
+        if (want.Contains(x, y)) {
+          const int bx = x - c.x, by = y - c.y;
+          expect = bits[std::size_t(by) * 3 + bx / 8] >> (7 - bx % 8) & 1 ? src.one : src.zero;
+        }
+        wrong += img.At(x, y) != expect;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
+  }
+  Image img(40, 12, 0);
+  EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MAX, INT_MIN, src), TRect{});
+  EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MIN, 0, src), TRect{});
 }
 
 }  // namespace
