@@ -225,54 +225,88 @@ locking=false
 """
 
 
+class Weston:
+    """weston with its X11 back end (and the CPU renderer) in a window of the X server `x`,
+    SCREEN less a margin, so that the pointer can come into it from outside. Use it as a context
+    manager; `env()` is the environment for a program shown by it. RuntimeError when weston has
+    not started within 10 s."""
+
+    def __init__(self, x, work):
+        self.x, self.work = x, work
+        self.runtime = tempfile.mkdtemp(prefix="pk-xdg.", dir=work)
+        os.chmod(self.runtime, 0o700)
+        self.socket = f"pk-{os.getpid()}"
+        self.proc = None
+
+    def __enter__(self):
+        ini = os.path.join(self.work, "weston.ini")
+        with open(ini, "w") as f:
+            f.write(WESTON_INI)
+        log_path = os.path.join(self.work, "weston.log")
+        with open(log_path, "wb") as log:
+            self.proc = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
+                 f"--width={SCREEN[0] - 80}", f"--height={SCREEN[1] - 64}", f"--config={ini}"],
+                env=self.x.env(XDG_RUNTIME_DIR=self.runtime), stdin=subprocess.DEVNULL,
+                stdout=log, stderr=log)
+        path = os.path.join(self.runtime, self.socket)
+        self.x.wait_for(lambda: os.path.exists(path) or self.proc.poll() is not None, 10)
+        if self.proc.poll() is not None or not os.path.exists(path):
+            self.__exit__()
+            with open(log_path, errors="replace") as f:
+                raise RuntimeError("weston did not start: " + " / ".join(f.read().splitlines()[-5:]))
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return False
+
+    def env(self):
+        return self.x.env(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket,
+                          SDL_VIDEODRIVER="wayland")
+
+    def find(self, app, timeout=10):
+        """The program's window, found by its frame on the screen, with the pointer brought into
+        weston (which takes it only after it has come in from outside) and parked; or None."""
+        # weston draws its pointer into the picture: it is kept in the corner meanwhile.
+        self.x.move(2, 2)
+        at = self.x.wait_for(lambda: find_frame(self.x.grab()), timeout)
+        if not at:
+            return None
+        self.x.move(SCREEN[0] - 10, SCREEN[1] - 10)
+        win = Placed(self.x, *at)
+        win.park()
+        return win
+
+
 def wayland(checks, prog, work, shots):
     if not shutil.which("weston"):
         checks.fail("weston is missing (Debian package: weston)")
         return
-    runtime = tempfile.mkdtemp(prefix="pk-xdg.", dir=work)
-    os.chmod(runtime, 0o700)
-    ini = os.path.join(work, "weston.ini")
-    with open(ini, "w") as f:
-        f.write(WESTON_INI)
-    socket = f"pk-{os.getpid()}"
     with XServer(*SCREEN, workdir=work) as x:
-        log = open(os.path.join(work, "weston.log"), "wb")
-        weston = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", "--use-pixman",
-             f"--socket={socket}", f"--width={SCREEN[0] - 80}", f"--height={SCREEN[1] - 64}",
-             f"--config={ini}"], env=x.env(XDG_RUNTIME_DIR=runtime),
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        log.close()
         try:
-            path = os.path.join(runtime, socket)
-            if not x.wait_for(lambda: os.path.exists(path) or weston.poll() is not None, 10) \
-                    or weston.poll() is not None:
-                with open(os.path.join(work, "weston.log"), errors="replace") as f:
-                    checks.fail("weston did not start", f.read().splitlines()[-10:])
-                return
-            env = x.env(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
-                        SDL_VIDEODRIVER="wayland")
-            app = x.start([prog], env=env, name="paint-kettle-wayland")
-            at = x.wait_for(lambda: find_frame(x.grab()), 10)
-            if not at:
+            weston = Weston(x, work).__enter__()
+        except RuntimeError as e:
+            checks.fail(str(e))
+            return
+        with weston:
+            app = x.start([prog], env=weston.env(), name="paint-kettle-wayland")
+            win = weston.find(app)
+            if win is None:
                 x.save_screenshot(os.path.join(shots, "wayland-none.png"))
                 checks.fail("Wayland: no frame of the program on weston's screen within 10 s",
                             app.stderr().splitlines())
                 app.kill()
                 return
-            checks.ok(f"Wayland: the program's frame shows on weston's screen at {at}")
-            # weston takes the pointer only after it has come into its window from outside.
-            x.move(SCREEN[0] - 10, SCREEN[1] - 10)
-            win = Placed(x, *at)
-            win.park()
+            checks.ok(f"Wayland: the program's frame shows on weston's screen at "
+                      f"({win.x}, {win.y})")
             paint(checks, x, app, win, "Wayland", shots)
-        finally:
-            weston.terminate()
-            try:
-                weston.wait(5)
-            except subprocess.TimeoutExpired:
-                weston.kill()
-                weston.wait()
 
 
 def no_compositor(checks, prog, work):
