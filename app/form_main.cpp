@@ -133,6 +133,7 @@ TFormMain::TFormMain() {
   OnShow = click(&TFormMain::FormShow);
   OnPaint = click(&TFormMain::FormPaint);
   OnClose = click(&TFormMain::FormClose);
+  OnIdle = [this](TObject*) { AAIdle(Capturing()); };
   OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
     FormKeyDown(sender, key, shift);
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <system_error>
 
 #include "platform/picture_file.h"
 
@@ -54,7 +55,23 @@ bool TKeeper::Keep(const TBitmap& picture) {
     last_ = copy;
     lastLost_ = false;
     queue_.push_back(std::move(copy));
-    if (!worker_.joinable()) worker_ = std::thread(&TKeeper::Work, this);
+    if (!worker_.joinable() && !inline_) {
+      try {
+        worker_ = std::thread(&TKeeper::Work, this);
+      } catch (const std::system_error&) {
+        inline_ = true;  // no threads here: written at once instead
+      }
+    }
+  }
+  if (inline_) {
+    std::shared_ptr<const Picture> p;
+    {
+      std::lock_guard lock(mutex_);
+      p = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Write(*p);
+    return true;
   }
   wake_.notify_one();
   return true;

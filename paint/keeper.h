@@ -48,5 +48,6 @@ class TKeeper {
   std::condition_variable wake_, done_;
   std::deque<std::shared_ptr<const Picture>> queue_;
   bool busy_ = false, stop_ = false, lastLost_ = false;
+  bool inline_ = false;  // true where no thread can be started
   std::thread worker_;
 };

@@ -40,6 +40,11 @@ void TPainting::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
 
 // ---- Undo and redo ----
 
+// Packing a finished change waits until the screen shows it.
+void TPainting::AAIdle(bool pressed) {
+  if (!pressed) History.Commit();
+}
+
 void TPainting::Undo() {
   AA->Invalidate(History.Undo());
 }

@@ -42,8 +42,9 @@ class TPainting {
 
   TPaintingState State;
   // What the drawing area can undo and redo: the window binds it to the area's picture and tells
-  // it of every change. A change ends where the next one starts (a press on the area, a
-  // clearing, a page) or where it is undone, so ending it never delays what the screen shows.
+  // it of every change. A change ends once the screen shows it and no press is held (AAIdle),
+  // and at the latest where the next one starts (a press on the area, a clearing, a page) or
+  // where it is undone.
   THistory History;
   // Where pictures are kept: none unless the program was asked to keep them.
   std::unique_ptr<TKeeper> Keeper;
@@ -56,6 +57,8 @@ class TPainting {
   // from press to release, one fill, one clearing or one page put down.
   void Undo();
   void Redo();
+  // The window has nothing else to do; `pressed` tells whether a press (a stroke) is held.
+  void AAIdle(bool pressed);
   // Keeps the drawing as a picture file (with a keeper), unless it is blank, a page nobody has
   // coloured, or the same as the last one kept.
   void KeepPicture();

@@ -175,6 +175,12 @@ class TForm : public TWinControl {
   void Close();
   bool Closed() const { return closed_; }
   TNotifyEvent OnClose;
+  // Runs when the event loop has handled every waiting event and shown what changed, before it
+  // sleeps: for work that must not hold up the screen.
+  TNotifyEvent OnIdle;
+  void Idle() {
+    if (OnIdle && !closed_) OnIdle(this);
+  }
 
   // The timers: how long until the next one is due (in milliseconds, -1 when none is running),
   // and running those that are due.

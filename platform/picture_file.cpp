@@ -85,11 +85,17 @@ void SyncFolder(const std::string&) {}
 
 #else
 
+// A new, empty temporary file in the folder, opened for writing. Made with the permissions the
+// user's umask gives new files, as the picture should have them.
 int MakeTemporary(const std::string& folder, std::string& path) {
-  std::string name = folder + "/.paint-kettle-XXXXXX";
-  const int fd = mkstemp(name.data());
-  path = name;
-  return fd;
+  static unsigned counter = 0;
+  for (int i = 0; i < 100; ++i) {
+    path = folder + "/.paint-kettle-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
+           ".tmp";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // Gives the temporary file its name unless that name is taken (errno EEXIST then).

@@ -1,5 +1,6 @@
 // Kept pictures: what each trigger writes (decoded back), what is not written, safe names, and
 // folders and disks that fail.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -241,6 +242,16 @@ TEST(NewFile, ATakenNameIsNeverReplaced) {
             (std::vector<unsigned char>{'o', 'l', 'd', 'e', 'r'}));
   EXPECT_EQ(Read(folder.path / "picture-2.png"), (std::vector<unsigned char>{1, 2, 3}));
   EXPECT_EQ(folder.Files().size(), 3u);  // no temporary file left
+}
+
+TEST(NewFile, TakesThePermissionsTheUmaskGives) {
+  Folder folder;
+  const mode_t old = umask(027);
+  std::string error;
+  const std::string path = pk::WriteNewFile(folder.path.string(), "p", ".png", {1}, error);
+  umask(old);
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(NewFile, PngRoundTripKeepsEveryPixel) {

@@ -135,6 +135,25 @@ TEST_F(Undo, OtherKeysDoNothingAndEscapeStillQuits) {
   EXPECT_TRUE(form->Closed());
 }
 
+TEST_F(Undo, AnIdleWindowEndsTheChangeButNeverHalfAStroke) {
+  Press(200, 100);
+  Drag(300, 100);
+  form->Idle();  // the stroke is still held: it goes on as one change
+  Drag(400, 100);
+  form->Idle();
+  Release(400, 100);
+  EXPECT_FALSE(form->History.CanUndo());
+  form->Idle();  // released: now it is a step
+  EXPECT_TRUE(form->History.CanUndo());
+  Stroke(200, 300, 500, 300);
+  CtrlZ();
+  CtrlZ();
+  EXPECT_EQ(CountArea(clWhite), 350000);
+  CtrlY();
+  EXPECT_EQ(Area(350 - kAreaX, 100 - kAreaY), clNavy);
+  EXPECT_EQ(Area(350 - kAreaX, 300 - kAreaY), clWhite);
+}
+
 TEST_F(Undo, UndoInTheMiddleOfAStrokeUndoesWhatIsDrawnSoFar) {
   Press(200, 100);
   Drag(500, 100);

@@ -185,6 +185,7 @@ class Window {
     while (!form_->Closed() && SDL_PollEvent(&e)) Handle(e);
     if (!form_->Closed()) form_->RunTimers(std::chrono::steady_clock::now());
     if (!form_->Closed()) Present();
+    if (!form_->Closed() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) form_->Idle();
   }
 
   void Handle(const SDL_Event& e) {
