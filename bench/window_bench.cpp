@@ -2,6 +2,8 @@
 // SDL back end does, converting only the parts composed again, at scale 1 and enlarged.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -83,8 +85,10 @@ void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
   const int n = int(state.range(0));
   const auto form = MakeWindow();
   const TBitmap& frame = form->Frame();
+  // N = 0: reduced to 640 x 480, as on a small screen.
   const TView view =
-      FitView(frame.Width(), frame.Height(), frame.Width() * n, frame.Height() * n, n);
+      n > 0 ? FitView(frame.Width(), frame.Height(), frame.Width() * n, frame.Height() * n, n)
+            : FitView(frame.Width(), frame.Height(), 640, 480, 0);
   const raster::Scaler scaler(frame.Width(), frame.Height(), view.Area.Width(), view.Area.Height());
   const int pitch = view.Area.Width() * 4;
   std::vector<std::uint8_t> surface(std::size_t(pitch) * view.Area.Height());
@@ -120,6 +124,51 @@ void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PresentEraserSegmentAtScale)->Arg(1)->Arg(2)->Arg(3);
+
+// The real program's eraser stroke as the back end shows it at --scale=N: 2000 moves of 1 to 3
+// pixels on a spiral inwards (as bench/real_program.py sends them), each drawn, composed and
+// shown in a window surface of XRGB8888 pixels N times the frame's size (N = 0: 640 x 480).
+// Time per move.
+void BM_EraserStrokeAtScale(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const auto form = MakeWindow();
+  const TBitmap& frame = form->Frame();
+  // N = 0: reduced to 640 x 480, as on a small screen.
+  const TView view =
+      n > 0 ? FitView(frame.Width(), frame.Height(), frame.Width() * n, frame.Height() * n, n)
+            : FitView(frame.Width(), frame.Height(), 640, 480, 0);
+  const raster::Scaler scaler(frame.Width(), frame.Height(), view.Area.Width(), view.Area.Height());
+  const int pitch = view.Area.Width() * 4;
+  std::vector<std::uint8_t> surface(std::size_t(pitch) * view.Area.Height());
+  std::vector<TPoint> points;
+  for (int k = 0; points.size() <= 2000 && k < 100000; ++k) {
+    const double a = k * 0.0125, r = std::max(0.0, 200 - a * 200 / (10 * 3.14159265358979));
+    const TPoint p{int(350 + r * std::cos(a) + 0.5), int(258 + r * std::sin(a) + 0.5)};
+    if (points.empty() || p.X != points.back().X || p.Y != points.back().Y) points.push_back(p);
+  }
+  TCanvas* canvas = form->AA->Canvas();
+  canvas->Pen->Color = clWhite;
+  canvas->Pen->Width = 50;
+  for (auto _ : state) {
+    canvas->MoveTo(points[0].X, points[0].Y);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      canvas->LineTo(points[i].X, points[i].Y);
+      for (const TRect& r : form->Update()) {
+        const TRect w = view.ToWindow(r);
+        if (!w.IsEmpty()) {
+          sdl::CopyView(frame, view, scaler, w, sdl::FormatXRGB8888(), surface.data(), pitch);
+        }
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(points.size() - 1));
+  state.counters["per move"] =
+      benchmark::Counter(double(state.iterations()) * double(points.size() - 1),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_EraserStrokeAtScale)->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The whole frame shown reduced to 640 x 480, as on a small screen (after a page is put down).
 void BM_PresentReducedFrame(benchmark::State& state) {

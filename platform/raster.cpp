@@ -825,13 +825,17 @@ template <int N, Order O>
 void Widen(const std::uint32_t* s, int n, std::uint32_t* d, int factor) {
   int i = 0;
 #if defined(__SSE2__)
-  if constexpr (N == 2 || N == 4) {
+  if constexpr (N == 2 || N == 3 || N == 4) {
     for (; i + 4 <= n; i += 4) {
       const __m128i v = Shown4<O>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
       auto* o = reinterpret_cast<__m128i*>(d + std::ptrdiff_t(i) * N);
       if constexpr (N == 2) {
         _mm_storeu_si128(o, _mm_unpacklo_epi32(v, v));
         _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(v, v));
+      } else if constexpr (N == 3) {
+        _mm_storeu_si128(o, _mm_shuffle_epi32(v, 0x40));      // a a a b
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, 0xA5));  // b b c c
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi32(v, 0xFE));  // c d d d
       } else {
         _mm_storeu_si128(o, _mm_shuffle_epi32(v, 0x00));
         _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, 0x55));
@@ -892,31 +896,43 @@ void Enlarge(const Surface& src, const TRect& r, const Surface& dst, int ox, int
   }
 }
 
+// Reduced: each row of the part is first the weighted sum of the picture rows it covers, per
+// channel and picture column, then each shown pixel the weighted sum of the columns it covers.
 template <Order O>
 void Average(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy, int taps,
              const std::vector<int>& colFirst, const std::uint16_t* colWeights,
              const std::vector<int>& rowFirst, const std::uint16_t* rowWeights, int rowTaps) {
+  const int c0 = colFirst[std::size_t(r.Left)];
+  const int c1 = std::min(src.width, colFirst[std::size_t(r.Right - 1)] + taps);
+  struct Sums {
+    std::uint32_t r, g, b;
+  };
+  thread_local std::vector<Sums> column;
+  column.resize(std::size_t(c1 - c0));
   for (int y = r.Top; y < r.Bottom; ++y) {
     const std::uint16_t* wy = rowWeights + std::ptrdiff_t(y) * rowTaps;
     const int fy = rowFirst[std::size_t(y)];
+    std::fill(column.begin(), column.end(), Sums{0, 0, 0});
+    for (int j = 0; j < rowTaps; ++j) {
+      const std::uint32_t w = wy[j];
+      if (w == 0) continue;
+      const std::uint32_t* s = src.Row(fy + j) + c0;
+      for (int i = 0; i < c1 - c0; ++i) {
+        const std::uint32_t c = s[i];
+        column[std::size_t(i)].r += w * (c & 0xFF);
+        column[std::size_t(i)].g += w * (c >> 8 & 0xFF);
+        column[std::size_t(i)].b += w * (c >> 16 & 0xFF);
+      }
+    }
     std::uint32_t* d = dst.Row(y - oy);
     for (int x = r.Left; x < r.Right; ++x) {
       const std::uint16_t* wx = colWeights + std::ptrdiff_t(x) * taps;
-      const int fx = colFirst[std::size_t(x)];
+      const Sums* c = column.data() + (colFirst[std::size_t(x)] - c0);
       std::uint32_t red = 0, green = 0, blue = 0;
-      for (int j = 0; j < rowTaps; ++j) {
-        if (wy[j] == 0) continue;
-        const std::uint32_t* s = src.Row(fy + j) + fx;
-        std::uint32_t rr = 0, gg = 0, bb = 0;
-        for (int k = 0; k < taps; ++k) {
-          const std::uint32_t c = s[k], w = wx[k];
-          rr += w * (c & 0xFF);
-          gg += w * (c >> 8 & 0xFF);
-          bb += w * (c >> 16 & 0xFF);
-        }
-        red += rr * wy[j];
-        green += gg * wy[j];
-        blue += bb * wy[j];
+      for (int k = 0; k < taps; ++k) {
+        red += wx[k] * c[k].r;
+        green += wx[k] * c[k].g;
+        blue += wx[k] * c[k].b;
       }
       // The weights of each axis add up to 256, so one colour comes out as itself.
       d[x - ox] = Shown<O>(
