@@ -41,6 +41,16 @@ int Place(int size, int spaceLo, int spaceSize, int lo, int hi) {
 
 }  // namespace
 
+TDisplay InDevicePixels(const TDisplay& d, int dpi) {
+  if (dpi <= 0) dpi = 96;
+  // Edges rounded down, so a display's parts never grow past each other.
+  const auto px = [dpi](int v) { return ToInt(FloorDiv((long long)v * dpi, 96)); };
+  const auto rect = [&px](const TRect& r) {
+    return TRect{px(r.Left), px(r.Top), px(r.Right), px(r.Bottom)};
+  };
+  return {rect(d.Bounds), rect(d.Usable)};
+}
+
 TPoint TView::ToFrame(int x, int y) const {
   const long long dx = (long long)x - Area.Left, dy = (long long)y - Area.Top;
   if (Area.IsEmpty() || FrameWidth <= 0 || FrameHeight <= 0) return {ToInt(dx), ToInt(dy)};

@@ -23,6 +23,14 @@ struct TDisplay {
   TRect Usable;  // where windows may go, without panels and docks; empty when unknown
 };
 
+// A display measured in logical units at `dpi` dots per inch (96: one device pixel a unit), as a
+// browser gives its window in CSS pixels (dpi = 96 × devicePixelRatio) or Windows a desktop to
+// a program that is not aware of DPI: the same display in device pixels, which PlaceWindow
+// takes. The frame's blocks are then device pixels, never stretched again by the system, and
+// pointer positions must be handed to TView::ToFrame in device pixels too. A dpi of 0 or less
+// counts as 96.
+TDisplay InDevicePixels(const TDisplay& logical, int dpi);
+
 // The frame shown in a window.
 struct TView {
   int FrameWidth = 0, FrameHeight = 0;

@@ -224,6 +224,20 @@ TEST(PlaceWindow, NeverAboveOrLeftOfTheScreenAndWhollyOnItWhereItFits) {
   }
 }
 
+TEST(PlaceWindow, DisplaysInLogicalUnitsAreMeasuredInDevicePixels) {
+  // A browser window of 1280 x 720 CSS pixels at devicePixelRatio 2, and a 150 % desktop.
+  const TDisplay retina = InDevicePixels(Plain(1280, 720), 192);
+  EXPECT_EQ(retina.Bounds, TRect(0, 0, 2560, 1440));
+  EXPECT_EQ(PlaceWindow(kW, kH, retina, {}).View.Scale, 2);
+  const TDisplay desktop = InDevicePixels({{0, 0, 2560, 1440}, {0, 0, 2560, 1400}}, 144);
+  EXPECT_EQ(desktop.Bounds, TRect(0, 0, 3840, 2160));
+  EXPECT_EQ(desktop.Usable, TRect(0, 0, 3840, 2100));
+  EXPECT_EQ(PlaceWindow(kW, kH, desktop, {}).View.Scale, 3);
+  for (int dpi : {0, -5, 96})
+    EXPECT_EQ(InDevicePixels(Plain(640, 480), dpi).Bounds, Plain(640, 480).Bounds);
+  EXPECT_EQ(InDevicePixels(Plain(INT_MAX, INT_MAX), 960).Bounds.Right, INT_MAX);
+}
+
 TEST(PlaceWindow, ANonsenseDisplayIsSafe) {
   for (const TDisplay& d : {TDisplay{}, TDisplay{{0, 0, -5, 7}, {3, 3, 1, 1}},
                             TDisplay{{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, {}}}) {
