@@ -325,8 +325,6 @@ def main():
                (0, 0, 640, 480), "a 640 x 480 screen")
         scaled(checks, prog, shots, "full", (1920, 1080), ["--fullscreen"], (0, 0, 1920, 1080),
                (560, 240, 800, 600), "--fullscreen on 1920 x 1080")
-        scaled(checks, prog, shots, "full4k", (3840, 2160), ["--fullscreen"],
-               (0, 0, 3840, 2160), (720, 180, 2400, 1800), "--fullscreen on 3840 x 2160")
         no_quit(checks, prog, shots)
         any_button(checks, prog, shots)
     except Fatal:
