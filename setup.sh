@@ -23,6 +23,8 @@ packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
 if [ "$mode" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil weston"
   packages="$packages libgl1-mesa-dri"
+  # The kept pictures' test asks xdg-user-dir for the pictures folder, as the program does.
+  packages="$packages xdg-user-dirs"
 fi
 
 missing=""

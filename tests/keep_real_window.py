@@ -225,6 +225,9 @@ def default_folder(checks, x, prog, work):
     """Without a folder, the pictures go to the user's pictures folder, under Paint Kettle."""
     cases = [("a pictures folder set for xdg-user-dir", "Bilder", "Bilder"),
              ("no pictures folder set", None, "Pictures")]
+    if not shutil.which("xdg-user-dir"):
+        checks.note("xdg-user-dir is not installed: only the fallback to ~/Pictures is checked")
+        cases = cases[1:]
     for what, configured, expected in cases:
         home = os.path.join(work, "home-" + expected)
         os.makedirs(os.path.join(home, ".config"), exist_ok=True)
