@@ -12,6 +12,7 @@ other_displays/ in the current directory when that is a build tree (ctest runs t
 there), otherwise to a new temporary directory.
 """
 
+import contextlib
 import glob
 import os
 import shutil
@@ -289,24 +290,23 @@ def wayland(checks, prog, work, shots):
     if not shutil.which("weston"):
         checks.fail("weston is missing (Debian package: weston)")
         return
-    with XServer(*SCREEN, workdir=work) as x:
+    with XServer(*SCREEN, workdir=work) as x, contextlib.ExitStack() as stack:
         try:
-            weston = Weston(x, work).__enter__()
+            weston = stack.enter_context(Weston(x, work))
         except RuntimeError as e:
             checks.fail(str(e))
             return
-        with weston:
-            app = x.start([prog], env=weston.env(), name="paint-kettle-wayland")
-            win = weston.find(app)
-            if win is None:
-                x.save_screenshot(os.path.join(shots, "wayland-none.png"))
-                checks.fail("Wayland: no frame of the program on weston's screen within 10 s",
-                            app.stderr().splitlines())
-                app.kill()
-                return
-            checks.ok(f"Wayland: the program's frame shows on weston's screen at "
-                      f"({win.x}, {win.y})")
-            paint(checks, x, app, win, "Wayland", shots)
+        app = x.start([prog], env=weston.env(), name="paint-kettle-wayland")
+        win = weston.find(app)
+        if win is None:
+            x.save_screenshot(os.path.join(shots, "wayland-none.png"))
+            checks.fail("Wayland: no frame of the program on weston's screen within 10 s",
+                        app.stderr().splitlines())
+            app.kill()
+            return
+        checks.ok(f"Wayland: the program's frame shows on weston's screen at "
+                  f"({win.x}, {win.y})")
+        paint(checks, x, app, win, "Wayland", shots)
 
 
 def no_compositor(checks, prog, work):
