@@ -13,9 +13,11 @@ there), otherwise to a new temporary directory.
 """
 
 import contextlib
+import ctypes
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -226,6 +228,12 @@ locking=false
 """
 
 
+def _end_with_parent():
+    """In the child before it runs weston: SIGTERM to it when this process ends, however it
+    ends. Left behind, weston spins on the X connection it has lost."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class Weston:
     """weston with its X11 back end (and the CPU renderer) in a window of the X server `x`,
     SCREEN less a margin, so that the pointer can come into it from outside. Use it as a context
@@ -249,7 +257,7 @@ class Weston:
                 ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
                  f"--width={SCREEN[0] - 80}", f"--height={SCREEN[1] - 64}", f"--config={ini}"],
                 env=self.x.env(XDG_RUNTIME_DIR=self.runtime), stdin=subprocess.DEVNULL,
-                stdout=log, stderr=log)
+                stdout=log, stderr=log, preexec_fn=_end_with_parent)
         path = os.path.join(self.runtime, self.socket)
         self.x.wait_for(lambda: os.path.exists(path) or self.proc.poll() is not None, 10)
         if self.proc.poll() is not None or not os.path.exists(path):
