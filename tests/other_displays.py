@@ -196,6 +196,16 @@ def x_depth(checks, prog, work, shots, depth, extra_env=None):
         checks.check((win.width, win.height, win.x, win.y) == (800, 600, cx, cy),
                      f"{label}: the window is 800 x 600, centred",
                      [f"it is {win.width} x {win.height} at ({win.x}, {win.y})"])
+        if depth == 16:
+            # The desktop matches the window to its menu entry by the window's class.
+            entry = glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                           "assets", "*.desktop"))[0]
+            with open(entry) as f:
+                wanted = next((line.split("=", 1)[1].strip() for line in f
+                               if line.startswith("StartupWMClass=")), None)
+            got = win.xwin.get_wm_class()
+            checks.check(got and got[1] == wanted, f"the window's class is the desktop entry's "
+                         f"StartupWMClass ({wanted})", [f"WM_CLASS is {got}"])
         paint(checks, x, app, win, label, shots)
 
 
