@@ -904,39 +904,63 @@ void Average(const Surface& src, const TRect& r, const Surface& dst, int ox, int
              const std::vector<int>& rowFirst, const std::uint16_t* rowWeights, int rowTaps) {
   const int c0 = colFirst[std::size_t(r.Left)];
   const int c1 = std::min(src.width, colFirst[std::size_t(r.Right - 1)] + taps);
-  struct Sums {
-    std::uint32_t r, g, b;
-  };
-  thread_local std::vector<Sums> column;
-  column.resize(std::size_t(c1 - c0));
+  const int n = c1 - c0;
+  // The rows' sums, four 16-bit channels a picture column: a channel's weights add up to 256,
+  // so a sum is at most 256 × 255 and fits.
+  thread_local std::vector<std::uint16_t> column;
+  column.resize(std::size_t(n) * 4);
   for (int y = r.Top; y < r.Bottom; ++y) {
     const std::uint16_t* wy = rowWeights + std::ptrdiff_t(y) * rowTaps;
     const int fy = rowFirst[std::size_t(y)];
-    std::fill(column.begin(), column.end(), Sums{0, 0, 0});
+    std::fill(column.begin(), column.end(), std::uint16_t(0));
     for (int j = 0; j < rowTaps; ++j) {
-      const std::uint32_t w = wy[j];
+      const std::uint16_t w = wy[j];
       if (w == 0) continue;
       const std::uint32_t* s = src.Row(fy + j) + c0;
-      for (int i = 0; i < c1 - c0; ++i) {
-        const std::uint32_t c = s[i];
-        column[std::size_t(i)].r += w * (c & 0xFF);
-        column[std::size_t(i)].g += w * (c >> 8 & 0xFF);
-        column[std::size_t(i)].b += w * (c >> 16 & 0xFF);
+      std::uint16_t* a = column.data();
+      int i = 0;
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128(), wv = _mm_set1_epi16(short(w));
+      for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        auto* o = reinterpret_cast<__m128i*>(a + std::ptrdiff_t(i) * 4);
+        const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), wv);
+        const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), wv);
+        _mm_storeu_si128(o, _mm_add_epi16(_mm_loadu_si128(o), lo));
+        _mm_storeu_si128(o + 1, _mm_add_epi16(_mm_loadu_si128(o + 1), hi));
+      }
+#endif
+      for (; i < n; ++i) {
+        for (int ch = 0; ch < 4; ++ch) {
+          a[std::ptrdiff_t(i) * 4 + ch] += std::uint16_t(w * (s[i] >> (8 * ch) & 0xFF));
+        }
       }
     }
     std::uint32_t* d = dst.Row(y - oy);
     for (int x = r.Left; x < r.Right; ++x) {
       const std::uint16_t* wx = colWeights + std::ptrdiff_t(x) * taps;
-      const Sums* c = column.data() + (colFirst[std::size_t(x)] - c0);
-      std::uint32_t red = 0, green = 0, blue = 0;
+      const std::uint16_t* c = column.data() + std::ptrdiff_t(colFirst[std::size_t(x)] - c0) * 4;
+      std::uint32_t pixel;
+#if defined(__SSE2__)
+      __m128i sum = _mm_set1_epi32(32768);
       for (int k = 0; k < taps; ++k) {
-        red += wx[k] * c[k].r;
-        green += wx[k] * c[k].g;
-        blue += wx[k] * c[k].b;
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 4 * k));
+        const __m128i wv = _mm_set1_epi16(short(wx[k]));
+        const __m128i lo = _mm_mullo_epi16(v, wv), hi = _mm_mulhi_epu16(v, wv);
+        sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(lo, hi));
       }
+      sum = _mm_srli_epi32(sum, 16);
+      pixel = std::uint32_t(
+          _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128())));
+#else
+      std::uint32_t ch[3] = {32768, 32768, 32768};
+      for (int k = 0; k < taps; ++k) {
+        for (int i = 0; i < 3; ++i) ch[i] += std::uint32_t(wx[k]) * c[4 * k + i];
+      }
+      pixel = RGB(int(ch[0] >> 16), int(ch[1] >> 16), int(ch[2] >> 16));
+#endif
       // The weights of each axis add up to 256, so one colour comes out as itself.
-      d[x - ox] = Shown<O>(
-          RGB(int((red + 32768) >> 16), int((green + 32768) >> 16), int((blue + 32768) >> 16)));
+      d[x - ox] = Shown<O>(pixel & 0xFFFFFFu);
     }
   }
 }
