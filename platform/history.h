@@ -30,7 +30,7 @@ class THistory {
   // whether a step was made.
   bool Commit();
   // Undoes the last step (after ending the change in progress) or redoes the last one undone.
-  // Return the rectangle of the picture that changed: empty when there was nothing to do.
+  // Returns the rectangle of the picture that changed: empty when there was nothing to do.
   TRect Undo();
   TRect Redo();
 
@@ -50,14 +50,15 @@ class THistory {
   static std::size_t Cost(const Step& s) { return sizeof s + s.spans.capacity() * 4; }
   // Starts afresh from the picture as it is, without steps.
   void Reset();
-  TRect Swap(Step& step);
-
+  // Whether the picture's size is no longer the one the steps were made for.
   bool Resized() const;
+  // Packs row y of the picture as it is now into rows_.
+  void KeepRow(int y);
+  // Puts the step's pixels into the picture and keeps the ones they cover in the step instead.
+  TRect Swap(Step& step);
 
   TBitmap* picture_ = nullptr;
   std::size_t budget_;
-  // Packs row y of the picture as it is now into rows_.
-  void KeepRow(int y);
 
   // The picture as it was after the last step, each row packed: the changes of the next step
   // are found against it. Packed, a picture of this program's flat colours takes a few hundred
