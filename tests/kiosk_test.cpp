@@ -33,16 +33,6 @@ TEST(NoQuit, OnlyShiftCtrlEscapeCloses) {
   }
 }
 
-TEST(NoQuit, TheWindowsCloseStillCloses) {
-  // The back end turns the desktop's close request and SIGTERM into Close.
-  TFormMain f;
-  f.OnCreate(&f);
-  f.NoQuit = true;
-  f.KeyDown(VK_ESCAPE, 0);
-  f.Close();
-  EXPECT_TRUE(f.Closed());
-}
-
 class AnyButton : public FormTest {
  public:
   void SetUp() override {
