@@ -109,6 +109,12 @@ TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
 }
 #endif
 
+// The type of the event that wakes the loop for the input taken by the event filter.
+Uint32 WakeEventType() {
+  const Uint32 type = SDL_RegisterEvents(1);
+  return type == Uint32(-1) ? Uint32(SDL_USEREVENT) : type;
+}
+
 class Window {
  public:
   Window(TForm* form, const char* title, const TViewRequest& request) : form_(form) {
@@ -132,6 +138,7 @@ class Window {
     surfaceH_ = p.Window.Height();
   }
   ~Window() {
+    if (filtering_) SDL_SetEventFilter(nullptr, nullptr);
     texture_.reset();  // the renderer goes before its window
     if (window_) SDL_DestroyWindow(window_);
   }
@@ -170,6 +177,10 @@ class Window {
   }
 
   void Show() {
+    // From here on input comes through the filter (which also empties SDL's queue of what came
+    // before).
+    SDL_SetEventFilter(&Window::Filter, this);
+    filtering_ = true;
     form_->Show();
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -183,14 +194,68 @@ class Window {
     if (first) Handle(*first);
     SDL_Event e;
     while (!form_->Closed() && SDL_PollEvent(&e)) Handle(e);
+    Drain();
     if (!form_->Closed()) form_->RunTimers(std::chrono::steady_clock::now());
     if (!form_->Closed()) Present();
     if (!form_->Closed() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) form_->Idle();
   }
 
+  // Input is taken as SDL reads it from the window system, through this event filter, into a
+  // queue of our own, and handled in the order it came whenever the loop wakes. SDL's queue,
+  // which drops whatever does not fit in 65 535 events, so never holds input: no move of a
+  // flood is lost, and a quit is never dropped. One event in it wakes the loop for all the input
+  // taken since. The filter itself does little, so that SDL empties the window system's queue
+  // quickly: SDL looks through all of that queue at every key release.
+  static int SDLCALL Filter(void* window, SDL_Event* e) {
+    return static_cast<Window*>(window)->Filtered(*e);
+  }
+  int Filtered(SDL_Event& e) {
+    if (SDL_ThreadID() != thread_) return 1;  // the loop handles it, on its own thread
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_KEYDOWN:
+        if (form_->Closed()) return 0;
+        if (Input in; Capture(e, in)) {
+          // A bounded backlog: past this the input is handled here and now.
+          if (pending_.size() >= kMaxPending) Drain();
+          pending_.push_back(in);
+        }
+        break;
+      case SDL_QUIT:
+        Drain();
+        form_->Close();
+        break;
+      case SDL_KEYUP:
+      case SDL_TEXTEDITING:
+      case SDL_TEXTINPUT:
+      case SDL_MOUSEWHEEL:
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION:
+        return 0;  // never used: they would only fill the queue
+      default:
+        Drain();  // the input before it first
+        return 1;
+    }
+    if (wakePending_) return 0;
+    wakePending_ = true;
+    e.type = wake_;
+    return 1;
+  }
+
+  // Handles the input taken so far.
+  void Drain() {
+    for (std::size_t i = 0; i < pending_.size() && !form_->Closed(); ++i) Apply(pending_[i]);
+    pending_.clear();
+  }
+
   void Handle(const SDL_Event& e) {
-    TMouseButton b;
-    TPoint p;
+    if (e.type == wake_) {
+      wakePending_ = false;
+      Drain();
+    }
     switch (e.type) {
       case SDL_QUIT:
         form_->Close();
@@ -206,30 +271,65 @@ class Window {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitToWindow();
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (!ToButton(e.button.button, b)) break;
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+      case SDL_KEYDOWN:
+        if (Input in; Capture(e, in)) Apply(in);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A pointer or key event with the keys and buttons held when it came and, for the pointer,
+  // its place in the frame.
+  struct Input {
+    Uint32 type;
+    TPoint at;
+    TShiftState shift;
+    TMouseButton button;
+    WORD key;
+  };
+  bool Capture(const SDL_Event& e, Input& in) {
+    in = {e.type, {}, 0, TMouseButton::mbLeft, 0};
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        pointerKnown_ = true;
+        in.at = view_.ToFrame(e.motion.x, e.motion.y);
+        in.shift = ModifierState() | ButtonState(e.motion.state);
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (!ToButton(e.button.button, in.button)) return false;
+        in.at = ButtonAt(e.button);
+        in.shift = ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr));
         // SDL counts a press within the double-click time and radius of the one before; the form
         // decides whether it is the second press of a double click.
-        p = ButtonAt(e.button);
-        form_->MouseDown(b,
-                         ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)) |
-                             (e.button.clicks >= 2 ? ssDouble : 0),
-                         p.X, p.Y);
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.clicks >= 2) in.shift |= ssDouble;
+        return true;
+      case SDL_KEYDOWN:
+        in.key = VirtualKey(e.key.keysym.sym);
+        in.shift = ModifierState(SDL_Keymod(e.key.keysym.mod));
+        return true;
+      default:
+        return false;
+    }
+  }
+  void Apply(const Input& in) {
+    switch (in.type) {
+      case SDL_MOUSEMOTION:
+        form_->MouseMove(in.shift, in.at.X, in.at.Y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        form_->MouseDown(in.button, in.shift, in.at.X, in.at.Y);
         CaptureWhilePressed();
         break;
       case SDL_MOUSEBUTTONUP:
-        if (!ToButton(e.button.button, b)) break;
-        p = ButtonAt(e.button);
-        form_->MouseUp(b, ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr)), p.X,
-                       p.Y);
+        form_->MouseUp(in.button, in.shift, in.at.X, in.at.Y);
         CaptureWhilePressed();
         break;
-      case SDL_MOUSEMOTION:
-        pointerKnown_ = true;
-        p = view_.ToFrame(e.motion.x, e.motion.y);
-        form_->MouseMove(ModifierState() | ButtonState(e.motion.state), p.X, p.Y);
-        break;
       case SDL_KEYDOWN:
-        form_->KeyDown(VirtualKey(e.key.keysym.sym), ModifierState(SDL_Keymod(e.key.keysym.mod)));
+        form_->KeyDown(in.key, in.shift);
         break;
       default:
         break;
@@ -377,6 +477,13 @@ class Window {
   bool presentAll_ = false;
   // Whether SDL has had the pointer's position since it last came into the window.
   bool pointerKnown_ = false;
+  bool filtering_ = false;
+  const SDL_threadID thread_ = SDL_ThreadID();
+  const Uint32 wake_ = WakeEventType();
+  bool wakePending_ = false;
+  // At most this many events wait: 6 MB, a second or two of the fastest flood.
+  static constexpr std::size_t kMaxPending = 1 << 18;
+  std::vector<Input> pending_;
   std::unique_ptr<sdl::TexturePresenter> texture_;  // only where there is no window surface
   bool captured_ = false;
   TView view_;
