@@ -181,6 +181,7 @@ class Window {
     // before).
     SDL_SetEventFilter(&Window::Filter, this);
     filtering_ = true;
+    sdl::DropX11KeyReleases(window_);
     form_->Show();
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -481,8 +482,8 @@ class Window {
   const SDL_threadID thread_ = SDL_ThreadID();
   const Uint32 wake_ = WakeEventType();
   bool wakePending_ = false;
-  // At most this many events wait: 6 MB, a second or two of the fastest flood.
-  static constexpr std::size_t kMaxPending = 1 << 18;
+  // At most this many events wait (768 KB); more are handled as they come.
+  static constexpr std::size_t kMaxPending = 1 << 15;
   std::vector<Input> pending_;
   std::unique_ptr<sdl::TexturePresenter> texture_;  // only where there is no window surface
   bool captured_ = false;

@@ -47,6 +47,8 @@ class TApplication {
 
 extern TApplication* Application;
 
+struct SDL_Window;
+
 namespace sdl {
 
 // SDL's number for the window pixel format most X and Windows screens have (XRGB8888).
@@ -69,5 +71,10 @@ void OnLostX11Display(void (*before)());
 // the window was destroyed, and Xlib's handler would then end a clean close with status 1.
 void HandleX11Errors();
 void OnX11WindowGone();
+// For a window on X: the releases of keys other than the modifiers are dropped as they are read
+// from the server. SDL looks through the whole queue of X events at every key release, so under a
+// flood of input with keys in it the queue grows and each release costs more, without end; the
+// program uses releases only through SDL's state of Shift, Ctrl and Alt.
+void DropX11KeyReleases(SDL_Window* window);
 
 }  // namespace sdl

@@ -1,8 +1,12 @@
-// What the back end asks of Xlib itself, beside SDL: to hear of a lost connection.
+// What the back end asks of Xlib itself, beside SDL: to hear of a lost connection and of X errors
+// in its own way, and to leave out the key releases it never uses.
 #include "platform/sdl/application.h"
 
 #if defined(PK_HAVE_XLIB)
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +33,32 @@ int OnError(Display* d, XErrorEvent* e) {
   return xlibHandler(d, e);
 }
 
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent xlibKeyRelease = nullptr;
+bool modifierKeys[256] = {};
+
+Bool KeyReleaseRead(Display* d, XEvent* out, xEvent* wire) {
+  if (!xlibKeyRelease(d, out, wire)) return False;
+  return modifierKeys[out->xkey.keycode & 0xFF];  // False: not queued
+}
+
 }  // namespace
+
+void sdl::DropX11KeyReleases(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (xlibKeyRelease || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* d = info.info.x11.display;
+  XModifierKeymap* map = XGetModifierMapping(d);
+  if (!map) return;
+  for (int i = 0; i < 8 * map->max_keypermod; ++i) {
+    modifierKeys[map->modifiermap[i]] = map->modifiermap[i] != 0;
+  }
+  XFreeModifiermap(map);
+  xlibKeyRelease = XESetWireToEvent(d, KeyRelease, KeyReleaseRead);
+}
 
 void sdl::OnLostX11Display(void (*before)()) {
   beforeLeaving = before;
@@ -49,5 +78,6 @@ void sdl::OnX11WindowGone() {
 void sdl::OnLostX11Display(void (*)()) {}
 void sdl::HandleX11Errors() {}
 void sdl::OnX11WindowGone() {}
+void sdl::DropX11KeyReleases(SDL_Window*) {}
 
 #endif
