@@ -15,7 +15,7 @@ done
 if [ -n "$missing" ]; then
   echo "Installing:$missing"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
 fi
 
 fail() {
@@ -58,10 +58,10 @@ for f in copyright changelog.gz; do
 done
 echo "PASS: stripped binary, copyright and changelog.gz in the package"
 
-$sudo apt-get install -y -qq "./$deb"
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "./$deb"
 installed=$(/usr/bin/paint-kettle --version | head -1)
 [ "$installed" = "paint-kettle $version" ] || fail "the installed program says '$installed'"
 echo "PASS: the installed program says '$installed'"
-$sudo apt-get remove -y -qq paint-kettle
+$sudo apt-get -o DPkg::Lock::Timeout=600 remove -y -qq paint-kettle
 [ ! -e /usr/bin/paint-kettle ] || fail "/usr/bin/paint-kettle is still there after the removal"
 echo "PASS: the package installs, runs and is removed again"
