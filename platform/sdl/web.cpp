@@ -9,6 +9,7 @@
 #include <spawn.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,11 @@ namespace {
 TForm* theForm = nullptr;
 std::function<bool()> theStep;
 bool firstFrame = true;
+// An idle page costs nothing: the loop pauses after a frame with no input, nothing shown and no
+// timer, until input comes again.
+bool paused = false;
+bool woken = false;
+bool presented = false;
 
 // The frame as the canvas wants it: red, green, blue and an opaque alpha byte.
 std::vector<std::uint32_t> staging;
@@ -47,8 +53,24 @@ TShiftState ButtonBit(TMouseButton b) {
   return 0;
 }
 
+void Wake() {
+  woken = true;
+  if (!paused) return;
+  paused = false;
+  emscripten_resume_main_loop();
+}
+
 void Frame() {
-  if (theStep && theStep()) return;
+  const bool input = woken;
+  woken = false;
+  presented = false;
+  if (theStep && theStep()) {
+    if (!input && !presented && theForm->TimeToNextTimer(std::chrono::steady_clock::now()) < 0) {
+      paused = true;
+      emscripten_pause_main_loop();
+    }
+    return;
+  }
   emscripten_cancel_main_loop();
   theStep = nullptr;
   theForm = nullptr;
@@ -87,6 +109,7 @@ extern "C" {
 // Shift, Alt and Ctrl keys as bits 0, 1 and 2.
 EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, int y) {
   if (!theForm || theForm->Closed()) return;
+  Wake();
   const TShiftState keys = TShiftState(mods) & (ssShift | ssAlt | ssCtrl);
   if (kind == 1) {
     theForm->MouseMove(keys | buttonsHeld, x, y);
@@ -127,6 +150,11 @@ EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, 
   }
 }
 
+// A key went down or up: SDL has it, and the loop handles it in the next frame.
+EMSCRIPTEN_KEEPALIVE void pk_web_wake() {
+  if (theForm) Wake();
+}
+
 // A browser page has no files and starts no programs: the asking of the desktop for its pictures
 // folder (for --save, which the page never passes) is told so and falls back to its default.
 int pipe(int[2]) {
@@ -165,6 +193,7 @@ void Present(const TBitmap& frame, const std::vector<TRect>& parts) {
       for (int x = r.Left; x < r.Right; ++x) dst[x] = src[x] | 0xFF000000u;
     }
     pk_web_put(staging.data(), w, h, r.Left, r.Top, r.Width(), r.Height());
+    presented = true;
   }
   if (firstFrame) {
     firstFrame = false;

@@ -110,21 +110,35 @@ class Browser:
         return self._command(method, params, self.session, timeout)
 
     def _command(self, method, params, session, timeout):
+        return self.collect([self._post(method, params, session)], timeout)[0]
+
+    def _post(self, method, params, session):
         self.next_id += 1
-        mid = self.next_id
-        msg = {"id": mid, "method": method, "params": params}
+        msg = {"id": self.next_id, "method": method, "params": params}
         if session:
             msg["sessionId"] = session
         self.ws.send(json.dumps(msg))
+        return self.next_id
+
+    def post(self, method, **params):
+        """Sends a command to the page without waiting; collect() gathers the answers."""
+        return self._post(method, params, self.session)
+
+    def collect(self, ids, timeout=60):
+        """The results of the commands `ids`, in their order."""
+        waiting = set(ids)
+        results = {}
         deadline = time.monotonic() + timeout
-        while True:
+        while waiting:
             m = self._receive(deadline)
-            if m.get("id") == mid:
+            if m.get("id") in waiting:
                 if "error" in m:
-                    raise CDPError("%s: %s" % (method, m["error"].get("message")))
-                return m.get("result", {})
-            if "method" in m:
+                    raise CDPError(m["error"].get("message"))
+                results[m["id"]] = m.get("result", {})
+                waiting.discard(m["id"])
+            elif "method" in m:
                 self.events.append(m)
+        return [results[i] for i in ids]
 
     def _receive(self, deadline):
         left = deadline - time.monotonic()

@@ -8,7 +8,7 @@ target_link_options(paint-kettle PRIVATE
   -sFILESYSTEM=0
   -sINITIAL_MEMORY=33554432
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_pk_web_pointer
+  -sEXPORTED_FUNCTIONS=_main,_pk_web_pointer,_pk_web_wake
   -sMINIFY_HTML=0
   --js-library ${CMAKE_SOURCE_DIR}/platform/sdl/web/library.js)
 set_property(TARGET paint-kettle APPEND PROPERTY LINK_DEPENDS
