@@ -6,6 +6,7 @@ page shows is compared pixel for pixel with the desktop program's frame after th
   /usr/bin/python3 tests/web/web_test.py SITE-DIR PATH-TO-pk_frame_dump [SHOTS-DIR]
 """
 
+import base64
 import functools
 import http.server
 import os
@@ -243,8 +244,31 @@ class Tests:
                   or self.desktop(steps) != self.desktop(steps[:-len(s)] + self.click_steps(x, y - 1))
                   or (x, y) in ((9, 334),),
                   "the palette pick at (%d, %d) cannot tell its neighbours apart" % (x, y))
+        self.check_screen(b, steps, (0, 330, 160, 270), name)
         if dpr != 1 or width != W:
             self.save(b, name)
+
+    def check_screen(self, b, steps, part, name):
+        """What the screen shows of frame rectangle `part` (x, y, w, h): each frame pixel a
+        whole block of device pixels, its colour unchanged."""
+        l = self.layout
+        f = l["w"] // W
+        check(f * W == l["w"], "not a whole scale: %s" % l)
+        x, y, w, h = part
+        shot = b.send("Page.captureScreenshot", format="png", clip={
+            "x": (l["left"] + x * f) / l["dpr"], "y": (l["top"] + y * f) / l["dpr"],
+            "width": w * f / l["dpr"], "height": h * f / l["dpr"], "scale": 1})["data"]
+        sw, sh, rgb = cdp.read_png(base64.b64decode(shot))
+        check((sw, sh) == (w * f, h * f), "%s: screenshot of %dx%d device pixels, not %dx%d"
+              % (name, sw, sh, w * f, h * f))
+        frame = self.desktop(steps)
+        bad = 0
+        for dy in range(sh):
+            for dx in range(sw):
+                i = ((y + dy // f) * W + x + dx // f) * 3
+                j = (dy * sw + dx) * 3
+                bad += rgb[j:j + 3] != frame[i:i + 3]
+        check(bad == 0, "%s: %d device pixels on the screen differ from the frame" % (name, bad))
 
     @staticmethod
     def click_steps(x, y):
