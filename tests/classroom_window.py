@@ -137,13 +137,18 @@ def draw_fill_pick(checks, x, win, view, s, what):
     points.append(corners[-1])
     win.drag([at(*p) for p in points])
     top_side = view.inside((x0 + 5, y0 - 1, x1 - 5, y0 + 1))
-    ok = wait(lambda: shows(win, top_side, NAVY))
+
+    def stroke_why(shot):
+        return (image.every(shot, top_side, NAVY)
+                + image.every(shot, view.inside((x1 - 1, y0 + 5, x1 + 1, y1 - 5)), NAVY)
+                + image.every(shot, view.inside((x0 - 1, y0 + 5, x0 + 1, y1 - 5)), NAVY)
+                + image.every(shot, view.inside((x0 + 4, y0 + 4, x1 - 4, y1 - 4)), WHITE)
+                + image.every(shot, view.inside((AREA[0], y1 + 4, AREA[2], AREA[3])), WHITE)
+                + image.every(shot, view.inside((x1 + 4, AREA[1], AREA[2], AREA[3])), WHITE))
+    # The stroke's moves may reach the screen in several presents: wait for all of it.
+    ok = wait(lambda: not stroke_why(win.grab()))
     shot = s.keep(win, "stroke")
-    why = (image.every(shot, top_side, NAVY)
-           + image.every(shot, view.inside((x1 - 1, y0 + 5, x1 + 1, y1 - 5)), NAVY)
-           + image.every(shot, view.inside((x0 + 4, y0 + 4, x1 - 4, y1 - 4)), WHITE)
-           + image.every(shot, view.inside((AREA[0], y1 + 4, AREA[2], AREA[3])), WHITE)
-           + image.every(shot, view.inside((x1 + 4, AREA[1], AREA[2], AREA[3])), WHITE))
+    why = stroke_why(shot)
     checks.check(ok and not why, f"{what}: a pencil square shows navy sides 5 pixels wide on "
                  "white", why)
 
