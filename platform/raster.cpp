@@ -1024,6 +1024,24 @@ void Scaler::Run(const Surface& src, const TRect& r0, const Surface& dst, Order 
   }
 }
 
+void Show(const Surface& src, const TRect& r, const Surface& dst, Order order) {
+  const TRect part = Intersect(Intersect(r, src.Bounds()),
+                               {r.Left, r.Top, r.Left + dst.width, r.Top + dst.height});
+  for (int y = part.Top; y < part.Bottom; ++y) {
+    const std::uint32_t* s = src.Row(y) + part.Left;
+    std::uint32_t* d = dst.Row(y - r.Top) + (part.Left - r.Left);
+    const int n = part.Width();
+    if (order == Order::Bgr) {
+      for (int i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = s[i];
+        d[i] = 0xFF000000u | (p & 0xFF00u) | (p << 16 & 0xFF0000u) | (p >> 16 & 0xFFu);
+      }
+    }
+  }
+}
+
 void Scaler::Reduce(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy,
                     Order order) const {
   if (order == Order::Bgr) {

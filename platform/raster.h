@@ -96,6 +96,10 @@ bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved);
 // The top byte of every pixel shown is 0xFF, so a window with alpha shows the frame opaque.
 enum class Order { Bgr, Rgb };
 
+// Copies the part r of src into dst in the given order: dst's top-left pixel gets pixel
+// (r.Left, r.Top). What lies outside src or dst is left out.
+void Show(const Surface& src, const TRect& r, const Surface& dst, Order order);
+
 // Shows a picture of sw × sh in dw × dh pixels. Where dw × dh is n times the picture's size,
 // every picture pixel becomes a block of n × n; otherwise (smaller) each shown pixel is the
 // average of the picture pixels it covers, weighted by how much of each it covers, so thin lines

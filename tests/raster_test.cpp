@@ -262,6 +262,29 @@ TEST(FillRectAndCopy, AreClippedForAnyCoordinates) {
   EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, INT_MIN, 0, src.S()), TRect{});
 }
 
+// The frame shown in a window's order: red and blue swapped or not, the top byte set, clipped to
+// both pictures.
+TEST(Show, CopiesInEitherOrderClipped) {
+  Image src(6, 4, 0);
+  for (int i = 0; i < 24; ++i) src.px[std::size_t(i)] = 0x00112233u + std::uint32_t(i);
+  for (const raster::Order order : {raster::Order::Bgr, raster::Order::Rgb}) {
+    Image dst(4, 3, 0x12345678);
+    raster::Show(src.S(), {3, 2, 9, 9}, dst.S(), order);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        std::uint32_t want = 0x12345678;
+        if (x < 3 && y < 2) {
+          const std::uint32_t p = src.At(3 + x, 2 + y);
+          want = 0xFF000000u |
+                 (order == raster::Order::Bgr ? p
+                                              : (p & 0xFF00) | (p & 0xFF) << 16 | (p >> 16 & 0xFF));
+        }
+        EXPECT_EQ(dst.At(x, y), want) << x << "," << y;
+      }
+    }
+  }
+}
+
 // One-bit pictures widened: every pixel against its bit, at offsets and clips that cut bytes
 // anywhere, and far away.
 TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {

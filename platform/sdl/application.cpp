@@ -507,6 +507,16 @@ bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void*
   const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
   auto* dst = static_cast<Uint8*>(pixels) + std::size_t(r.Top) * pitch +
               std::size_t(r.Left) * SDL_BYTESPERPIXEL(format);
+  // The 32-bit formats of nearly every screen are copied by our own loop, several times faster
+  // than SDL's general conversion; the others are converted by SDL.
+  const bool rgb = format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888;
+  const bool bgr = format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888;
+  if ((rgb || bgr) && pitch % 4 == 0) {
+    raster::Show(frame.Surface(), r,
+                 {reinterpret_cast<std::uint32_t*>(dst), r.Width(), r.Height(), pitch / 4},
+                 rgb ? raster::Order::Rgb : raster::Order::Bgr);
+    return true;
+  }
   return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
                            format, dst, pitch) == 0;
 }
