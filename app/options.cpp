@@ -100,8 +100,9 @@ int Answer(std::FILE* out, std::FILE* err, const char* text) {
 TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
   TCommandLine result;
   bool help = false, version = false;
-  // Start afresh on every call: glibc's getopt starts over at 0, others at 1.
-#ifdef __GLIBC__
+  // Start afresh on every call: glibc's and MinGW-w64's getopt start over at 0 (at 1, MinGW's
+  // would go on inside the word where the last call stopped), others at 1.
+#if defined(__GLIBC__) || defined(__MINGW32__)
   optind = 0;
 #else
   optind = 1;
