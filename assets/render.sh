@@ -9,6 +9,8 @@
 # and icons/paint-kettle.svg, the program's icon for desktops, into icons/paint-kettle_N.png at
 # the larger sizes the desktop's icon theme has (16 and 32 are logo_16 and logo_32); these are
 # installed, not built into the program.
+# The Windows program icon, paint-kettle.ico, holds the ladybird at 16 and 32 pixels
+# (logo_16, logo_32) and at 48 and 256 (the desktop's icon), with full transparency.
 set -eu
 cd "$(dirname "$0")"
 mkdir -p png
@@ -39,3 +41,10 @@ for size in 48 64 128 256; do
     convert - -define png:exclude-chunks=date,time -define png:color-type=6 "$out"
   echo "$out"
 done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+rsvg-convert src/logo_16.svg >"$tmp/16.png"
+rsvg-convert src/logo_32.svg >"$tmp/32.png"
+convert "$tmp/16.png" "$tmp/32.png" icons/paint-kettle_48.png icons/paint-kettle_256.png \
+  -define png:exclude-chunks=date,time paint-kettle.ico
+echo paint-kettle.ico
