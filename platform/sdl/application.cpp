@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#ifdef _WIN32
+#include "platform/sdl/windows.h"
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -164,6 +168,10 @@ class Window {
       }
     }
     // Set here, as making the renderer may have made the window again.
+#ifdef _WIN32
+    // The window's icon is the executable's own, in all its sizes.
+    sdl::windows::PrepareWindow(window_);
+#else
     if (const TBitmap& icon = form_->Icon; icon.Width() > 0) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
           const_cast<std::uint32_t*>(icon.Pixels()), icon.Width(), icon.Height(), 32,
@@ -173,6 +181,7 @@ class Window {
         SDL_FreeSurface(s);
       }
     }
+#endif
     return true;
   }
 
@@ -604,6 +613,11 @@ bool TApplication::Initialize() {
   // Two presses make a double click only within 2 pixels each way (SDL's default is 32), so quick
   // clicks on neighbouring controls each count.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
+  // A finger on the screen is the left button at the point it touches: SDL makes one press there
+  // from each touch (and drops the mouse messages Windows makes from it), and a mouse makes no
+  // touches of its own. SDL's defaults, stated as the program relies on them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The window has no border, so Wayland needs no decorations drawn by the program.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   sdl::HandleX11Errors();

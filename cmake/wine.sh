@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a program of the Windows build under Wine, in the build's own Wine prefix
+# (build-windows/wine, made on first use), with the Windows builds of SDL2 and libspng on its
+# DLL path and Wine's own messages off.
+#   cmake/wine.sh PROGRAM.exe [ARGUMENT...]
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="${PK_WINEPREFIX:-$top/build-windows/wine}"
+export WINEDEBUG=-all
+# No offer to install Mono or Gecko: the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPATH="$top/build-windows/prefix/bin;$top/build-windows/prefix/lib"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=wine64
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.ready" ]; then
+      start=$(date +%s%3N)
+      "$wine" wineboot -i >/dev/null 2>&1
+      wineserver -w
+      touch "$WINEPREFIX/.ready"
+      echo "wine: prefix $WINEPREFIX made in $(($(date +%s%3N) - start)) ms" >&2
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec "$wine" "$@"
