@@ -4,13 +4,20 @@
 #   ./setup.sh run    build and start the program
 #   ./setup.sh test   build twice (plain, and with AddressSanitizer and UBSan) and run every test
 #   ./setup.sh web    build the browser version into build-web/site and serve it on localhost:8000
+#   ./setup.sh windows        cross-build the Windows program with MinGW-w64 and pack its zip
+#   ./setup.sh windows test   the same, then its tests under Wine (cmake/windows.sh)
 set -eu
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 case $mode in
   run | test | web) ;;
-  *) echo "usage: ./setup.sh run|test|web" >&2; exit 2 ;;
+  windows)
+    case ${2:-} in
+      "" | test) ;;
+      *) echo "usage: ./setup.sh windows [test]" >&2; exit 2 ;;
+    esac ;;
+  *) echo "usage: ./setup.sh run|test|web|windows" >&2; exit 2 ;;
 esac
 
 if [ "$mode" = web ]; then
@@ -20,6 +27,17 @@ if [ "$mode" = web ]; then
 fi
 
 packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
+if [ "$mode" = windows ]; then
+  # The cross compilers with POSIX threads; SDL2, libspng and zlib come as Debian's sources.
+  packages="cmake ninja-build pkg-config dpkg-dev zip g++-mingw-w64-x86-64-posix
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest"
+  if [ "${2:-}" = test ]; then
+    # Wine (64-bit only) and the X libraries its display driver loads; the Linux build that the
+    # real-window test compares with.
+    packages="$packages wine wine64 libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1
+      libxrandr2 libxrender1 xvfb python3-xlib python3-pil build-essential libsdl2-dev libspng-dev"
+  fi
+fi
 if [ "$mode" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil weston"
   packages="$packages libgl1-mesa-dri"
@@ -37,6 +55,10 @@ if [ -n "$missing" ]; then
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
+fi
+
+if [ "$mode" = windows ]; then
+  exec cmake/windows.sh ${2:+"$2"}
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

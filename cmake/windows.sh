@@ -4,6 +4,7 @@
 #                             into build-windows/prefix (kept for later runs), then the program,
 #                             packed as build-windows/paint-kettle-VERSION-windows-x86_64.zip
 #   cmake/windows.sh test     the same, then the unit tests and the real-window test under Wine
+#                             (with a Linux build of the program in build-windows/linux to compare)
 # GoogleTest comes from Debian's googletest package (its sources in /usr/src/googletest).
 set -eu
 cd "$(dirname "$0")/.."
@@ -11,6 +12,11 @@ top=$PWD
 out=$top/build-windows
 prefix=$out/prefix
 src=$out/src
+mode=${1:-package}
+case $mode in
+  package | test) ;;
+  *) echo "usage: cmake/windows.sh [test]" >&2; exit 2 ;;
+esac
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 toolchain=$top/cmake/mingw-w64.cmake
@@ -69,9 +75,110 @@ fi
 
 # ---- The program ----
 
+version=$(sed -n 's/^project(PaintKettle VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+name=paint-kettle-$version-windows-x86_64
+stage=$out/package/$name
 build=$out/program
+generator=""
+command -v ninja >/dev/null && generator="-G Ninja"
+tests=OFF
+[ "$mode" = test ] && tests=ON
+start=$(date +%s)
 log "building the program"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPK_WINDOWS_PREFIX="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release -DPK_BENCH=OFF >"$out/program.log" 2>&1 ||
-  { cat "$out/program.log"; exit 1; }
-cmake --build "$build" -j "$jobs" 2>&1 | tee -a "$out/program.log" | grep -E 'warning|error|FAILED' && exit 1
+# shellcheck disable=SC2086
+cmake -S . -B "$build" $generator -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPK_WINDOWS_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DPK_BENCH=OFF -DPK_TESTS=$tests \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$top/cmake/wine.sh" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+  -DPK_WINDOWS_EXE="$stage/paint-kettle.exe" -DPK_LINUX_PROGRAM="$out/linux/paint-kettle" \
+  >"$out/program.log" 2>&1 || { cat "$out/program.log"; exit 1; }
+if ! cmake --build "$build" -j "$jobs" >>"$out/program.log" 2>&1 ||
+  grep -q 'warning:' "$out/program.log"; then
+  grep -E -A5 'warning:|error:|FAILED' "$out/program.log" | head -n 60
+  echo "windows: the program did not build cleanly (all of it: $out/program.log)" >&2
+  exit 1
+fi
+log "program built in $(($(date +%s) - start)) s"
+
+# ---- The package: the program, the DLLs it loads, the licences and a README ----
+
+rm -rf "$out/package" "$out/$name.zip"
+mkdir -p "$stage"
+strip=x86_64-w64-mingw32-strip
+$strip -o "$stage/paint-kettle.exe" "$build/paint-kettle.exe"
+# The DLLs named in the import tables, then theirs, found among the libraries built here;
+# the others (KERNEL32, USER32 and the like) are Windows' own.
+todo=$stage/paint-kettle.exe
+while [ -n "$todo" ]; do
+  next=""
+  for f in $todo; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+      [ -f "$stage/$dll" ] && continue
+      for dir in "$prefix/bin" "$prefix/lib"; do
+        if [ -f "$dir/$dll" ]; then
+          $strip --strip-unneeded -o "$stage/$dll" "$dir/$dll"
+          next="$next $stage/$dll"
+          break
+        fi
+      done
+    done
+  done
+  todo=$next
+done
+if [ -f LICENSE ]; then
+  sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+fi
+{
+  echo "The libraries inside this package, and their licences"
+  echo
+  echo "SDL2 $(sed -n '1s/.*(\([^+-]*\).*/\1/p' "$src/libsdl2/debian/changelog") (SDL2.dll)"
+  echo "----"
+  cat "$src/libsdl2/LICENSE.txt"
+  echo
+  echo "libspng $(sed -n '1s/.*(\([^-]*\).*/\1/p' "$src/libspng/debian/changelog") (libspng.dll)"
+  echo "----"
+  cat "$src/libspng/LICENSE"
+  echo
+  echo "zlib $(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib/zlib.h") (inside libspng.dll)"
+  echo "----"
+  cat "$src/zlib/LICENSE"
+  echo
+  echo "The MinGW-w64 run-time and its POSIX threads library (inside paint-kettle.exe)"
+  echo "----"
+  # From Debian's copyright file of MinGW-w64: the threads library's entries and the text of
+  # their licence.
+  copyright=/usr/share/doc/mingw-w64-common/copyright
+  sed -n '/^Files: mingw-w64-libraries\/winpthreads\/\*/,/winpthreads\/src\/clock.c/p' \
+    "$copyright" | sed '$d'
+  awk 'p && /^$/ { exit }
+       /^License: expat$/ { held = $0; next }
+       held != "" { if (/^ /) { print held; p = 1 } held = "" }
+       p' "$copyright"
+  echo
+  echo "The GCC run-time libraries (libgcc, libstdc++), inside paint-kettle.exe, are under the"
+  echo "GNU General Public License with the GCC Runtime Library Exception, which lets programs"
+  echo "compiled with GCC carry them under any licence."
+} | sed 's/$/\r/' >"$stage/LICENSES-THIRD-PARTY.txt"
+sed "s/@VERSION@/$version/" cmake/windows-readme.txt | sed 's/$/\r/' >"$stage/README.txt"
+(cd "$out/package" && TZ=UTC zip -qrX "$out/$name.zip" "$name")
+log "packed $out/$name.zip ($(du -k "$out/$name.zip" | cut -f1) KiB; unpacked $(du -sk "$stage" | cut -f1) KiB)"
+ls -l "$stage" | sed -n '2,$s/^/windows:   /p'
+
+[ "$mode" = test ] || exit 0
+
+# ---- The tests under Wine ----
+
+start=$(date +%s)
+log "building the Linux program the real-window test compares with"
+cmake -S . -B "$out/linux" $generator -DPK_TESTS=OFF -DPK_BENCH=OFF >"$out/linux.log" 2>&1 &&
+  cmake --build "$out/linux" -j "$jobs" --target paint-kettle >>"$out/linux.log" 2>&1 ||
+  { tail -n 30 "$out/linux.log"; exit 1; }
+log "Linux program built in $(($(date +%s) - start)) s"
+start=$(date +%s)
+cmake/wine.sh cmd /c exit 0 >/dev/null 2>&1 # the Wine prefix, made once
+log "Wine prefix ready in $(($(date +%s) - start)) s"
+start=$(date +%s)
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+log "tests under Wine took $(($(date +%s) - start)) s"
+exit $status

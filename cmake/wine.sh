@@ -9,7 +9,8 @@ export WINEPREFIX="${PK_WINEPREFIX:-$top/build-windows/wine}"
 export WINEDEBUG=-all
 # No offer to install Mono or Gecko: the program needs neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPATH="$top/build-windows/prefix/bin;$top/build-windows/prefix/lib"
+# The DLLs built here, unless PK_WINEPATH says otherwise (empty: only those beside the program).
+export WINEPATH="${PK_WINEPATH-$top/build-windows/prefix/bin;$top/build-windows/prefix/lib}"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine64
 if [ ! -f "$WINEPREFIX/.ready" ]; then

@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""The Windows build in a real window under Wine: paint-kettle.exe is started on a private X
+server, found by its title and driven with the same clicks as the Linux build, and what each
+shows is compared pixel for pixel.
+
+    /usr/bin/python3 tests/windows_window.py PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle
+
+The .exe runs through cmake/wine.sh (the build's own Wine prefix). Needs Xvfb, Wine and
+Debian's python3-xlib and python3-pil. The screenshots go to windows_window/ in the current
+directory when that is a build tree (ctest runs the test there), otherwise to a new temporary
+directory; the last lines printed say where.
+"""
+
+import glob
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Checks, Fatal, XServer, image, run  # noqa: E402
+from driver.image import hexc  # noqa: E402
+
+WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "wine.sh")
+BG = 0xD5D2D0      # the window's background
+NAVY = 0x000080    # the starting colour
+WHITE = 0xFFFFFF
+AREA = (90, 32, 789, 531)      # the drawing area
+SWATCH = (13, 543, 74, 588)    # inside the swatch's bevel
+SCREEN = (1280, 1024)
+LADYBIRD = 328                 # the left edge of the ladybird page's thumbnail
+GREEN = (34, 66)               # a point of the palette's green row
+BLUE = (34, 133)               # ... and of its blue row
+
+
+def find_area(s):
+    """The largest white 4-connected part of the area that keeps off its edges and has 1000 to
+    80000 pixels, with a point of it on a 10-pixel grid: (x, y, size) or None."""
+    grid = [(gx, gy) for gy in range(42, 532, 10) for gx in range(100, 790, 10)]
+    best = None
+    for gx, gy, r in image.label(s, AREA, WHITE, seeds=grid):
+        if not r.touches_edge and 1000 <= r.size <= 80000 and (not best or r.size > best[2]):
+            best = (gx, gy, r.size)
+    return best
+
+
+class Session:
+    """One program on the X server, driven through the same steps; the pictures it showed after
+    each are kept by name (and saved as NAME-STEP.png)."""
+
+    def __init__(self, checks, x, argv, name, shots):
+        self.checks, self.x, self.name, self.shots = checks, x, name, shots
+        self.kept = {}
+        self.t0 = time.monotonic()
+        self.app = x.start(argv, name=name)
+        self.win = self.app.window("Paint Kettle", timeout=30)
+        self.started = None
+
+    def keep(self, step):
+        self.kept[step] = self.win.grab()
+        self.kept[step].save(os.path.join(self.shots, f"{self.name}-{step}.png"))
+        return self.kept[step]
+
+    def await_(self, condition, seconds=10):
+        return self.x.wait_for(condition, timeout=seconds)
+
+    def first_frame(self):
+        """Waits for the starting layout: white area, navy swatch. True when it came."""
+        ok = self.await_(lambda: not (image.wrong_pixels(self.keep("start"), AREA, WHITE)
+                                      + image.wrong_pixels(self.kept["start"], SWATCH, NAVY)))
+        self.started = time.monotonic() - self.t0
+        return ok
+
+    def pick(self, point):
+        """Picks the palette colour at a palette point; the colour, once the swatch shows it,
+        or None."""
+        at = (9 + point[0], 334 + point[1])
+        colour = self.win.pixel(*at)
+        self.win.click(*at)
+        ok = self.await_(lambda: not image.wrong_pixels(self.keep("swatch"), SWATCH, colour))
+        return colour if ok else None
+
+    def page(self):
+        """Puts down the ladybird page with the kettle chosen; True once the area changed."""
+        self.win.click(44, 205)
+        self.win.click(LADYBIRD + 37, 566)
+        return self.await_(lambda: image.has_colour(self.keep("page"), AREA, 0x000000))
+
+    def fill(self, fx, fy, colour):
+        before = self.kept["page"]
+        self.win.click(fx, fy)
+        why = lambda: image.fill_result(before, self.keep("fill"), AREA, fx, fy, colour)  # noqa
+        return [] if self.await_(lambda: not why()) else why()
+
+    def stroke(self, colour):
+        """The pencil, thick, from (120,500) to (700,500): True once its end shows."""
+        self.win.click(44, 65)
+        self.win.click(44, 316)
+        self.await_(lambda: image.has_colour(self.keep("widths"), (9, 242, 78, 331), 0x000000))
+        self.win.drag([(120, 500), (300, 500), (500, 500), (700, 500)], pause=0.02)
+        return self.await_(lambda: image.colour_at(self.keep("stroke"), 700, 500) == colour)
+
+    def escape(self):
+        """Escape: the exit status, or None when the program still runs after 10 s."""
+        self.win.key("Escape")
+        return self.app.wait(10)
+
+
+def command_line(checks, exe):
+    r = run([WINE, exe, "--version"], timeout=60)
+    version = re.search(r"^paint-kettle [0-9][^ ]*$", r.stdout, re.M)
+    checks.check(r.returncode == 0 and version,
+                 f"under Wine, --version exits 0 and prints '{version[0] if version else ''}'",
+                 [f"status {r.returncode}, output {r.stdout[:200]!r} {r.stderr[:200]!r}"])
+    r = run([WINE, exe, "--frobnicate"], timeout=60)
+    checks.check(r.returncode == 2 and "--frobnicate" in r.stderr,
+                 "under Wine, an unknown argument exits 2 and names it",
+                 [f"status {r.returncode}, stderr {r.stderr!r}"])
+
+
+def compare(checks, what, a, b):
+    why = image.changed(a, b, (0, 0, a.width - 1, a.height - 1))
+    checks.check(not why, f"{what}: the Windows build's window is the Linux build's, pixel for "
+                 "pixel", why)
+
+
+def linux_reference(checks, x, prog, shots):
+    """The Linux build through the same steps: its pictures, and the fill point it found."""
+    s = Session(checks, x, [prog], "linux", shots)
+    if s.win is None or not s.first_frame():
+        checks.fatal("the Linux build did not show its first frame")
+    green = s.pick(GREEN)
+    if green is None or not s.page():
+        checks.fatal("the Linux build did not take the green colour and the ladybird page")
+    found = find_area(s.kept["page"])
+    if not found:
+        checks.fatal("the ladybird page has no closed area to fill")
+    fx, fy, _ = found
+    why = s.fill(fx, fy, green)
+    blue = s.pick(BLUE)
+    if why or blue is None or not s.stroke(blue):
+        checks.fatal("the Linux build did not fill, take the blue colour and draw", why)
+    s.green, s.blue = green, blue
+    if s.escape() != 0:
+        checks.note("the Linux build did not end with status 0 on Escape")
+    checks.note(f"the Linux build's first frame came {s.started * 1000:.0f} ms after its start")
+    return s, found
+
+
+def windows_session(checks, x, exe, shots, ref, found):
+    s = Session(checks, x, [WINE, exe], "windows", shots)
+    if s.win is None:
+        checks.fatal("no visible window named 'Paint Kettle' within 30 s under Wine")
+    checks.ok("under Wine, the window 'Paint Kettle' is on the screen")
+    w = s.win
+    cx, cy = (SCREEN[0] - 800) // 2, (SCREEN[1] - 600) // 2
+    checks.check((w.width, w.height, w.x, w.y) == (800, 600, cx, cy),
+                 f"the window is 800 x 600, centred at ({w.x}, {w.y})",
+                 [f"it is {w.width} x {w.height} at ({w.x}, {w.y})"])
+    if not s.first_frame():
+        checks.fatal("the first frame is not the starting layout", image.wrong_pixels(
+            s.kept["start"], AREA, WHITE) + image.wrong_pixels(s.kept["start"], SWATCH, NAVY))
+    compare(checks, "the first frame", s.kept["start"], ref.kept["start"])
+    checks.note(f"under Wine the first frame came {s.started * 1000:.0f} ms after the start")
+
+    green = s.pick(GREEN)
+    checks.check(green is not None and green == ref.green,
+                 f"a click on the palette's green row makes the swatch {hexc(green or 0)}, "
+                 "as on Linux", [f"the swatch is {hexc(w.pixel(44, 566))}, on Linux "
+                                 f"{hexc(ref.green)}"])
+    if not s.page():
+        checks.fatal("the ladybird thumbnail did not put the page down")
+    compare(checks, "the ladybird page", s.kept["page"], ref.kept["page"])
+    fx, fy, size = found
+    why = s.fill(fx, fy, green or 0)
+    checks.check(not why, f"the kettle at ({fx},{fy}) fills that part of the page ({size} pixels)"
+                 f" with {hexc(green or 0)}; the outlines stay black", why)
+    compare(checks, "after the fill", s.kept["fill"], ref.kept["fill"])
+    blue = s.pick(BLUE)
+    checks.check(blue is not None and blue == ref.blue,
+                 f"the blue row makes the swatch {hexc(blue or 0)}, as on Linux",
+                 [f"the swatch is {hexc(w.pixel(44, 566))}, on Linux {hexc(ref.blue)}"])
+    ok = s.stroke(blue)
+    checks.check(ok, f"a thick pencil stroke from (120,500) to (700,500) in {hexc(blue or 0)}",
+                 [f"its end is {hexc(image.colour_at(s.kept['stroke'], 700, 500))}"])
+    compare(checks, "after the stroke", s.kept["stroke"], ref.kept["stroke"])
+
+    status = s.escape()
+    if status is None:
+        checks.fail("Escape did not end the program within 10 s")
+    else:
+        checks.check(status == 0, "Escape ends the program with status 0",
+                     [f"after Escape the program ended with status {status}"])
+    err = s.app.stderr()
+    if err:
+        checks.note("the program wrote to stderr:")
+        for line in err.splitlines():
+            checks.say("      " + line)
+
+
+def main():
+    if len(sys.argv) != 3 or not all(os.path.isfile(p) for p in sys.argv[1:]):
+        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle",
+              file=sys.stderr)
+        return 2
+    exe, prog = (os.path.abspath(p) for p in sys.argv[1:])
+    checks = Checks()
+    work = tempfile.mkdtemp(prefix="pk-windows-window.")
+    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
+        shots = os.path.abspath("windows_window")
+        os.makedirs(shots, exist_ok=True)
+        for old in glob.glob(os.path.join(shots, "*.png")):
+            os.remove(old)
+    else:
+        shots = os.path.join(work, "shots")
+        os.makedirs(shots)
+    try:
+        command_line(checks, exe)
+        if not shutil.which("Xvfb"):
+            checks.fatal("Xvfb is missing (Debian package: xvfb)")
+        try:
+            x = XServer(*SCREEN, workdir=work)
+            x.start_server()
+        except RuntimeError as e:
+            checks.fatal(str(e))
+        with x:
+            checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
+            ref, found = linux_reference(checks, x, prog, shots)
+            windows_session(checks, x, exe, shots, ref, found)
+    except Fatal:
+        pass
+    finally:
+        if not shots.startswith(work):
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            for f in glob.glob(os.path.join(work, "*")):
+                if os.path.isfile(f):
+                    os.remove(f)
+    checks.say(f"screenshots: {shots}")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
