@@ -1,13 +1,16 @@
 // Kept pictures: what each trigger writes (decoded back), what is not written, safe names, and
 // folders and disks that fail.
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,8 +27,10 @@ namespace fs = std::filesystem;
 struct Folder {
   fs::path path;
   Folder() {
-    std::string t = (fs::temp_directory_path() / "pk-keep-XXXXXX").string();
-    path = mkdtemp(t.data());
+    for (unsigned n = std::random_device{}();; ++n) {
+      path = fs::temp_directory_path() / ("pk-keep-" + std::to_string(n));
+      if (fs::create_directory(path)) break;
+    }
   }
   ~Folder() {
     std::error_code ec;
@@ -182,10 +187,14 @@ TEST_F(Keep, AFolderThatCannotBeMadeGivesOneLineAndDrawingGoesOn) {
 }
 
 TEST_F(Keep, AReadOnlyFolderGivesOneLineAndNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder's read-only mark does not stop files being made in it";
+#else
   if (geteuid() == 0) {
     GTEST_SKIP() << "running as root, whom permissions do not stop; the real-window test "
                     "checks a read-only mount instead";
   }
+#endif
   const fs::path ro = folder.path / "ro";
   fs::create_directory(ro);
   fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
@@ -200,6 +209,7 @@ TEST_F(Keep, AReadOnlyFolderGivesOneLineAndNoFile) {
 
 // A disk that fills up after `room` bytes.
 std::size_t room = 0;
+pk::WriteFunction PlainWrite = nullptr;  // the program's own, kept while the test's stands in
 ssize_t FillingWrite(int fd, const void* data, std::size_t size) {
   if (room == 0) {
     errno = ENOSPC;
@@ -207,19 +217,18 @@ ssize_t FillingWrite(int fd, const void* data, std::size_t size) {
   }
   const std::size_t n = std::min(size, room);
   room -= n;
-  return ::write(fd, data, n);
+  return PlainWrite(fd, data, n);
 }
 
 TEST_F(Keep, AFullDiskGivesOneLineAndLeavesNoPartialFile) {
+  PlainWrite = pk::WriteHook;
   Scribble(100);
   for (std::size_t r : {std::size_t(0), std::size_t(100)}) {
     room = r;
     pk::WriteHook = FillingWrite;
     form->KeyDown('S', ssCtrl);
     const std::string e = Errors();
-    pk::WriteHook = [](int fd, const void* data, std::size_t size) {
-      return ::write(fd, data, size);
-    };
+    pk::WriteHook = PlainWrite;
     EXPECT_NE(e.find("No space left on device"), std::string::npos) << e;
     EXPECT_TRUE(folder.Files().empty()) << "room for " << r << " bytes";
     std::fclose(err);
