@@ -27,7 +27,8 @@ log() { echo "windows: $*"; }
 
 # The prefix is kept as long as it was built from the same sources by the same compiler with the
 # same recipe: a line for each in prefix/.built.
-recipe=$(cat "$0" "$toolchain" | cksum | cut -d' ' -f1)
+recipe=$({ sed -n '/^# ---- The libraries/,/^# ---- The program/p' "$0"; cat "$toolchain"; } |
+  cksum | cut -d' ' -f1)
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 gtest=/usr/src/googletest
 want="recipe $recipe compiler $compiler gtest $(dpkg-query -W -f='${Version}' googletest)"
