@@ -69,8 +69,8 @@ class Session:
 
     def first_frame(self):
         """Waits for the starting layout: white area, navy swatch. True when it came."""
-        ok = self.await_(lambda: not (image.wrong_pixels(self.keep("start"), AREA, WHITE)
-                                      + image.wrong_pixels(self.kept["start"], SWATCH, NAVY)))
+        ok = self.await_(lambda: not (image.every(self.keep("start"), AREA, WHITE)
+                                      + image.every(self.kept["start"], SWATCH, NAVY)))
         self.started = time.monotonic() - self.t0
         return ok
 
@@ -80,14 +80,14 @@ class Session:
         at = (9 + point[0], 334 + point[1])
         colour = self.win.pixel(*at)
         self.win.click(*at)
-        ok = self.await_(lambda: not image.wrong_pixels(self.keep("swatch"), SWATCH, colour))
+        ok = self.await_(lambda: not image.every(self.keep("swatch"), SWATCH, colour))
         return colour if ok else None
 
     def page(self):
         """Puts down the ladybird page with the kettle chosen; True once the area changed."""
         self.win.click(44, 205)
         self.win.click(LADYBIRD + 37, 566)
-        return self.await_(lambda: image.has_colour(self.keep("page"), AREA, 0x000000))
+        return self.await_(lambda: image.count(self.keep("page"), AREA, 0x000000) > 0)
 
     def fill(self, fx, fy, colour):
         before = self.kept["page"]
@@ -99,7 +99,7 @@ class Session:
         """The pencil, thick, from (120,500) to (700,500): True once its end shows."""
         self.win.click(44, 65)
         self.win.click(44, 316)
-        self.await_(lambda: image.has_colour(self.keep("widths"), (9, 242, 78, 331), 0x000000))
+        self.await_(lambda: image.count(self.keep("widths"), (9, 242, 78, 331), 0x000000) > 0)
         self.win.drag([(120, 500), (300, 500), (500, 500), (700, 500)], pause=0.02)
         return self.await_(lambda: image.colour_at(self.keep("stroke"), 700, 500) == colour)
 
@@ -122,7 +122,7 @@ def command_line(checks, exe):
 
 
 def compare(checks, what, a, b):
-    why = image.changed(a, b, (0, 0, a.width - 1, a.height - 1))
+    why = image.unchanged(a, b, (0, 0, a.width - 1, a.height - 1))
     checks.check(not why, f"{what}: the Windows build's window is the Linux build's, pixel for "
                  "pixel", why)
 
@@ -161,8 +161,8 @@ def windows_session(checks, x, exe, shots, ref, found):
                  f"the window is 800 x 600, centred at ({w.x}, {w.y})",
                  [f"it is {w.width} x {w.height} at ({w.x}, {w.y})"])
     if not s.first_frame():
-        checks.fatal("the first frame is not the starting layout", image.wrong_pixels(
-            s.kept["start"], AREA, WHITE) + image.wrong_pixels(s.kept["start"], SWATCH, NAVY))
+        checks.fatal("the first frame is not the starting layout", image.every(
+            s.kept["start"], AREA, WHITE) + image.every(s.kept["start"], SWATCH, NAVY))
     compare(checks, "the first frame", s.kept["start"], ref.kept["start"])
     checks.note(f"under Wine the first frame came {s.started * 1000:.0f} ms after the start")
 
@@ -232,6 +232,8 @@ def main():
             windows_session(checks, x, exe, shots, ref, found)
     except Fatal:
         pass
+    except Exception as e:  # a fault of the test itself still ends in its closing line
+        checks.fail(f"the test stopped: {type(e).__name__}: {e}")
     finally:
         if not shots.startswith(work):
             shutil.rmtree(work, ignore_errors=True)
