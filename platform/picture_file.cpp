@@ -132,11 +132,13 @@ void SyncFolder(const std::string& folder) {
 
 #endif
 
+#if !defined(_WIN32)
 // A folder's name without the slashes at its end.
 std::string Trimmed(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
+#endif
 
 void Close(int fd) {
 #if defined(_WIN32)
