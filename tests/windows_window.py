@@ -110,7 +110,7 @@ class Session:
 
 
 def command_line(checks, exe):
-    r = run([WINE, exe, "--version"], timeout=60)
+    r = run([WINE, exe, "--version"], timeout=180)  # the first run may make the Wine prefix
     version = re.search(r"^paint-kettle [0-9][^ ]*$", r.stdout, re.M)
     checks.check(r.returncode == 0 and version,
                  f"under Wine, --version exits 0 and prints '{version[0] if version else ''}'",
