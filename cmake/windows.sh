@@ -176,10 +176,17 @@ cmake -S . -B "$out/linux" $generator -DPK_TESTS=OFF -DPK_BENCH=OFF >"$out/linux
   { tail -n 30 "$out/linux.log"; exit 1; }
 log "Linux program built in $(($(date +%s) - start)) s"
 start=$(date +%s)
-cmake/wine.sh cmd /c exit 0 >/dev/null 2>&1 # the Wine prefix, made once
+cmake/wine.sh cmd /c exit 0 </dev/null >/dev/null 2>&1 # the Wine prefix, made once
 log "Wine prefix ready in $(($(date +%s) - start)) s"
 start=$(date +%s)
+# One Wine server for all the unit tests, kept running from the first to the last: each test is a
+# program of its own, and one that comes as the server of the one before is going away can fail.
+# Wine's own services start with it here, so that none holds a test's output open.
+WINEPREFIX="$out/wine" wineserver -k 2>/dev/null || true # the one the prefix's check started
+WINEPREFIX="$out/wine" wineserver -p </dev/null >/dev/null 2>&1
+cmake/wine.sh cmd /c exit 0 </dev/null >/dev/null 2>&1
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+WINEPREFIX="$out/wine" wineserver -k 2>/dev/null || true
 log "tests under Wine took $(($(date +%s) - start)) s"
 exit $status
