@@ -580,11 +580,16 @@ namespace {
 // 10 ms of the start and half a megabyte), so it gets an empty one. A table the user names is
 // still read.
 bool StartVideo(std::string_view driver) {
+#ifdef _WIN32
+  (void)driver;  // Windows' own driver, which has no compose table
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#else
   const bool noCompose = driver == "x11" && !std::getenv("XCOMPOSEFILE");
   if (noCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (noCompose) unsetenv("XCOMPOSEFILE");
   return ok;
+#endif
 }
 
 // What the video driver needs once it is started.
