@@ -254,6 +254,9 @@ TEST(NewFile, ATakenNameIsNeverReplaced) {
 }
 
 TEST(NewFile, TakesThePermissionsTheUmaskGives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows file has no permissions for its group and others to take";
+#endif
   Folder folder;
   const mode_t old = umask(027);
   std::string error;
