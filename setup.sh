@@ -43,6 +43,8 @@ if [ "$mode" = test ]; then
   packages="$packages libgl1-mesa-dri"
   # The kept pictures' test asks xdg-user-dir for the pictures folder, as the program does.
   packages="$packages xdg-user-dirs"
+  # clang and its libFuzzer for the fuzzer of the event path.
+  packages="$packages clang libclang-rt-dev"
 fi
 
 missing=""
@@ -76,3 +78,11 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPK_SANITIZE=ON -DPK_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+
+# The fuzzer of the event path, for a fixed number of inputs (about a minute), where clang is.
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPK_FUZZ=ON -DPK_TESTS=OFF -DPK_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-fuzz -j "$jobs" --target pk_fuzz_events
+  (cd build-fuzz && ctest --output-on-failure -R fuzz_events)
+fi
