@@ -243,6 +243,19 @@ def window_tests(checks, x, prog, shots):
         checks.fail(f"the thick pencil stroke's end (700,500) is {hexc(win.pixel(700, 500))}, "
                     f"not {hexc(blue)}")
 
+    # ---- A stroke that leaves the window ends where it is released, outside it ----
+    # Released 40 pixels below the window, then moved back in without a button: nothing more is
+    # drawn. The colour picked next shows that the moves were handled before the check.
+    win.drag([(650, 470), (650, 520), (650, 640)])
+    win.move(700, 470)
+    win.move(750, 470)
+    ok, _ = pick(34, 100)
+    s = keep("outside")
+    why = (image.every(s, (648, 470, 652, 531), blue) + image.none(s, (660, 440, 789, 480), blue)
+           + ([] if ok else ["the swatch did not take the palette colour"]))
+    checks.check(not why, "a stroke released outside the window ends there: moving back in "
+                 "without a button draws nothing", why)
+
     # ---- Escape ends the program ----
     win.key("Escape")
     status = app.wait(5)

@@ -207,6 +207,9 @@ class Window {
     Drain();
     if (!form_->Closed()) form_->RunTimers(std::chrono::steady_clock::now());
     if (!form_->Closed()) Present();
+    // After the present: taking or giving back the pointer is a round trip to the window system,
+    // which the picture need not wait for. A click that came and went in one turn takes none.
+    if (!form_->Closed()) CaptureWhilePressed();
     if (!form_->Closed() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) form_->Idle();
   }
 
@@ -332,11 +335,9 @@ class Window {
         break;
       case SDL_MOUSEBUTTONDOWN:
         form_->MouseDown(in.button, in.shift, in.at.X, in.at.Y);
-        CaptureWhilePressed();
         break;
       case SDL_MOUSEBUTTONUP:
         form_->MouseUp(in.button, in.shift, in.at.X, in.at.Y);
-        CaptureWhilePressed();
         break;
       case SDL_KEYDOWN:
         form_->KeyDown(in.key, in.shift);
