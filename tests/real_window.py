@@ -3,7 +3,9 @@
 with the pointer and the keyboard like a child would, and every result is read back from the
 screen.
 
-    /usr/bin/python3 tests/real_window.py PATH-TO-paint-kettle
+    /usr/bin/python3 tests/real_window.py PATH-TO-paint-kettle [PATH-TO-pk_replay]
+
+With pk_replay (built beside the program), floods of input are tried too.
 
 Needs Xvfb and Debian's python3-xlib and python3-pil. The screenshots go to real_window/ in the
 current directory when that is a build tree (ctest runs the test there), otherwise to a new
@@ -11,10 +13,12 @@ temporary directory; the last lines printed say where.
 """
 
 import glob
+import io
 import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -23,6 +27,8 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Checks, Fatal, XServer, image, run  # noqa: E402
 from driver.image import hexc  # noqa: E402
+from input_burst import Burst  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
 
 BG = 0xD5D2D0      # the window's background
 NAVY = 0x000080    # the starting colour
@@ -378,6 +384,107 @@ def quick_clicks(checks, x, prog, shots):
     stop(app)
 
 
+def flood_points(count, ox, oy):
+    """A stroke of `count` moves in window coordinates, offset by (ox, oy): back and forth along a
+    row of the area, with a spike up to a place of its own every thousand moves, so that a lost
+    stretch of moves leaves a spike out."""
+    points, x, step = [], 100, 1
+    for i in range(count):
+        if i % 1000 == 500:
+            k = i // 1000
+            points.append((ox + 120 + (k * 7) % 660, oy + 40 + (k * 53) % 200))
+            continue
+        x += step
+        if x in (100, 780):
+            step = -step
+        points.append((ox + x, oy + 400))
+    return points
+
+
+def floods(checks, x, prog, replay, shots):
+    """Bursts of input sent as fast as the X server takes them, each answered in full: a stroke
+    through every point of 200 000 moves, the same with keys in it, then Escape or a stop request
+    right behind a burst."""
+    app = x.start([prog], name="paint-kettle-flood")
+    win = app.window("Paint Kettle", timeout=10)
+    if win is None:
+        checks.fail("floods: no window")
+        return
+    win.focus()
+    burst = Burst(x.name)
+    try:
+        for keys in (False, True):
+            points = flood_points(200000, win.x, win.y)
+            start = (win.x + 100, win.y + 400)
+            burst.move(*start)
+            burst.press(1)
+            if keys:
+                for i in range(0, len(points), 100):
+                    burst.moves(points[i:i + 100])
+                    burst.key("a")
+            else:
+                burst.moves(points)
+            burst.release(1)
+            sent = burst.send()
+            # What the same input draws, by the program's own code without a display.
+            lines = [f"m {start[0] - win.x} {start[1] - win.y}", f"d {start[0] - win.x} {start[1] - win.y}"]
+            lines += [f"l {px - win.x} {py - win.y}" for px, py in points]
+            lines.append(f"u {points[-1][0] - win.x} {points[-1][1] - win.y}")
+            r = subprocess.run([replay], input="\n".join(lines).encode(), capture_output=True,
+                               timeout=60)
+            want = Image.open(io.BytesIO(r.stdout)).convert("RGB")
+            what = f"a burst of {sent} requests ({len(points)} moves{', a key every 100' if keys else ''})"
+
+            def why():
+                got = win.grab(AREA).convert("RGB")
+                if got.tobytes() == want.tobytes():
+                    return []
+                diff = ImageChops.difference(got, want).getbbox()
+                return [f"the area differs from the stroke through every point within {diff}"]
+
+            ok = x.wait_for(lambda: not why(), timeout=30)
+            win.grab().save(os.path.join(shots, "flood" + ("_keys" if keys else "") + ".png"))
+            checks.check(ok, f"{what}: the stroke drawn goes through every point", why())
+            # The next burst starts on a clear area.
+            win.click(88 + 37, 566)
+            x.wait_for(lambda: not image.every(win.grab(), AREA, WHITE), timeout=10)
+
+        # Escape right behind a burst ends the program.
+        burst.move(win.x + 100, win.y + 400)
+        burst.press(1)
+        burst.moves(flood_points(100000, win.x, win.y))
+        burst.release(1)
+        burst.key("Escape")
+        burst.send()
+        status = app.wait(30)
+        checks.check(status == 0, "Escape right behind a burst of 100 000 moves ends the program "
+                     "with status 0", [f"status {status}"])
+    finally:
+        burst.close()
+        app.kill()
+
+    # So does a stop request (SIGTERM) during one.
+    app = x.start([prog], name="paint-kettle-flood-term")
+    win = app.window("Paint Kettle", timeout=10)
+    if win is None:
+        checks.fail("floods: no second window")
+        return
+    burst = Burst(x.name)
+    try:
+        burst.move(win.x + 100, win.y + 400)
+        burst.press(1)
+        burst.moves(flood_points(100000, win.x, win.y))
+        burst.release(1)
+        burst.send()
+        app.proc.send_signal(signal.SIGTERM)
+        status = app.wait(30)
+        checks.check(status == 0, "a stop request (SIGTERM) right behind a burst of 100 000 moves "
+                     "ends the program with status 0", [f"status {status}"])
+    finally:
+        burst.close()
+        app.kill()
+
+
 def display_loss(checks, prog, work):
     """The display goes while the program runs, in each way it can: the server killed at once
     or asked to stop, or the program's connection closed by the server. Each time the program
@@ -412,10 +519,11 @@ def display_loss(checks, prog, work):
 
 
 def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
+    if len(sys.argv) not in (2, 3) or not all(os.access(a, os.X_OK) for a in sys.argv[1:]):
+        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle [PATH-TO-pk_replay]", file=sys.stderr)
         return 2
     prog = os.path.abspath(sys.argv[1])
+    replay = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
     checks = Checks()
     work = tempfile.mkdtemp(prefix="pk-real-window.")
     if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
@@ -438,6 +546,8 @@ def main():
         with x:
             checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
             window_tests(checks, x, prog, shots)
+            if replay:
+                floods(checks, x, prog, replay, shots)
             quick_clicks(checks, x, prog, shots)
         display_loss(checks, prog, work)
     except Fatal:
