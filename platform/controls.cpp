@@ -72,9 +72,24 @@ TControl* TWinControl::ControlAt(int x, int y) {
   return this;
 }
 
+const TControl* TWinControl::Covering(const TRect& clip) const {
+  const TControl* last = nullptr;
+  for (bool windowed : {false, true}) {
+    for (const TControl* c : children_) {
+      if (c->IsWindowed() != windowed || !c->Visible() || !c->Opaque()) continue;
+      if (Intersect(clip, c->WindowRect()) == clip) last = c;
+    }
+  }
+  return last;
+}
+
 void TWinControl::PaintChildren(const raster::Surface& frame, const TRect& clip) {
+  // What an opaque child covers whole is painted from that child on.
+  const TControl* from = Covering(clip);
   for (bool windowed : {false, true}) {
     for (TControl* c : children_) {
+      if (from && c != from) continue;
+      from = nullptr;
       if (c->IsWindowed() != windowed || !c->Visible()) continue;
       const TRect r = Intersect(clip, c->WindowRect());
       if (!r.IsEmpty()) c->PaintTo(frame, r);
@@ -86,6 +101,10 @@ void TWinControl::PaintChildren(const raster::Surface& frame, const TRect& clip)
 
 TImage::TImage(TWinControl* parent) : TControl(parent) {
   picture_.OnChange = [this](const TRect& r) { Invalidate(r); };
+}
+
+bool TImage::Opaque() const {
+  return picture_.Bitmap->Width() >= Width() && picture_.Bitmap->Height() >= Height();
 }
 
 void TImage::PaintTo(const raster::Surface& frame, const TRect& clip) {
@@ -119,14 +138,16 @@ void BevelRing(const raster::Surface& s, const TRect& clip, TRect r, int width, 
 }  // namespace
 
 void TPanel::PaintTo(const raster::Surface& frame, const TRect& clip) {
-  TRect r = WindowRect();
-  raster::FillRect(frame, clip, r, color_);
-  for (TBevelCut cut : {BevelOuter, BevelInner}) {
-    if (cut == bvNone) continue;
-    const bool raised = cut == bvRaised;
-    BevelRing(frame, clip, r, BevelWidth, raised ? clBtnHighlight : clBtnShadow,
-              raised ? clBtnShadow : clBtnHighlight);
-    r = {r.Left + BevelWidth, r.Top + BevelWidth, r.Right - BevelWidth, r.Bottom - BevelWidth};
+  if (!Covered(clip)) {
+    TRect r = WindowRect();
+    raster::FillRect(frame, clip, r, color_);
+    for (TBevelCut cut : {BevelOuter, BevelInner}) {
+      if (cut == bvNone) continue;
+      const bool raised = cut == bvRaised;
+      BevelRing(frame, clip, r, BevelWidth, raised ? clBtnHighlight : clBtnShadow,
+                raised ? clBtnShadow : clBtnHighlight);
+      r = {r.Left + BevelWidth, r.Top + BevelWidth, r.Right - BevelWidth, r.Bottom - BevelWidth};
+    }
   }
   PaintChildren(frame, clip);
 }
@@ -143,6 +164,10 @@ TPaintBox::TPaintBox(TWinControl* parent) : TControl(parent) {
 void TPaintBox::Resized() {
   const auto* panel = dynamic_cast<const TPanel*>(Parent());
   image_.SetSize(Width(), Height(), panel ? panel->Color() : clWhite);
+}
+
+bool TPaintBox::Opaque() const {
+  return image_.Width() >= Width() && image_.Height() >= Height();
 }
 
 void TPaintBox::PaintTo(const raster::Surface& frame, const TRect& clip) {
@@ -199,12 +224,15 @@ std::vector<TRect> TForm::Update() {
 }
 
 void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {
-  painting_ = true;
-  raster::FillRect(frame, clip, clip, Color);
-  frame_.Canvas->SetClip(clip);
-  if (OnPaint) OnPaint(this);
-  frame_.Canvas->ResetClip();
-  painting_ = false;
+  // The window's own background and what its OnPaint draws, unless a child hides all of it.
+  if (!Covered(clip)) {
+    painting_ = true;
+    raster::FillRect(frame, clip, clip, Color);
+    frame_.Canvas->SetClip(clip);
+    if (OnPaint) OnPaint(this);
+    frame_.Canvas->ResetClip();
+    painting_ = false;
+  }
   PaintChildren(frame, clip);
 }
 

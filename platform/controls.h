@@ -48,6 +48,9 @@ class TControl : public TObject {
   virtual bool IsWindowed() const { return false; }
   // Paints the part `clip` (window coordinates) of the control onto the window's frame.
   virtual void PaintTo(const raster::Surface& frame, const TRect& clip) = 0;
+  // Whether painting it sets every pixel of its rectangle, so what lies beneath it need not be
+  // painted first.
+  virtual bool Opaque() const { return false; }
 
  protected:
   TForm* Form() const;
@@ -71,8 +74,12 @@ class TWinControl : public TControl {
 
  protected:
   void PaintChildren(const raster::Surface& frame, const TRect& clip);
+  // Whether a showing opaque child covers all of clip: then nothing beneath it shows there.
+  bool Covered(const TRect& clip) const { return Covering(clip) != nullptr; }
 
  private:
+  // The last child painted that is opaque and covers all of clip, or nullptr.
+  const TControl* Covering(const TRect& clip) const;
   friend class TControl;
   std::vector<TControl*> children_;  // in creation order; owned by the window
 };
@@ -83,6 +90,7 @@ class TImage : public TControl {
   explicit TImage(TWinControl* parent);
   TPicture* const Picture = &picture_;
   void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+  bool Opaque() const override;
 
  private:
   TPicture picture_;
@@ -100,6 +108,7 @@ class TPanel : public TWinControl {
   TBevelCut BevelInner = bvNone;
   int BevelWidth = 1;
   void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+  bool Opaque() const override { return true; }
 
  private:
   TColor color_ = 0xD8E9EC;
@@ -116,6 +125,7 @@ class TPaintBox : public TControl {
   // Told of every change of the picture, after it is drawn.
   std::function<void(const TRect&)> OnChange;
   void PaintTo(const raster::Surface& frame, const TRect& clip) override;
+  bool Opaque() const override;
 
  protected:
   void Resized() override;
