@@ -50,7 +50,8 @@ class XServer:
     # ---- the server ----
 
     def __enter__(self):
-        self.start_server()
+        if self.proc is None:  # not started already with start_server()
+            self.start_server()
         return self
 
     def __exit__(self, *exc):
