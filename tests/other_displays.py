@@ -25,7 +25,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Checks, Fatal, Window, XServer, image, run  # noqa: E402
+from driver import Checks, Fatal, Window, XServer, end, image, run  # noqa: E402
 from driver.image import hexc, rgb  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
@@ -277,13 +277,8 @@ class Weston:
         return self
 
     def __exit__(self, *exc):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.proc is not None:
+            end(self.proc)
         return False
 
     def env(self):

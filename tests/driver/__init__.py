@@ -23,7 +23,7 @@ way (a compositor, a browser) use them as they are.
 """
 
 from .checks import Checks, Fatal
-from .xserver import App, Window, XServer, run
+from .xserver import App, Window, XServer, end, run
 from . import image
 
-__all__ = ["App", "Checks", "Fatal", "Window", "XServer", "image", "run"]
+__all__ = ["App", "Checks", "Fatal", "Window", "XServer", "end", "image", "run"]

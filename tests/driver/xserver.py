@@ -2,7 +2,6 @@
 
 import os
 import select
-import signal
 import subprocess
 import tempfile
 import time
@@ -19,6 +18,18 @@ def run(argv, env=None, timeout=10):
     """Runs a command to its end: a CompletedProcess with text stdout and stderr."""
     return subprocess.run(argv, env=env, capture_output=True, text=True, timeout=timeout,
                           stdin=subprocess.DEVNULL)
+
+
+def end(proc, timeout=5):
+    """Ends a started process (a Popen) and waits for it: SIGTERM, and SIGKILL when it has
+    not ended within timeout s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def wait_for(condition, timeout=5, every=0.03):
@@ -103,13 +114,8 @@ class XServer:
             except Exception:
                 pass
             self.conn = None
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.proc is not None:
+            end(self.proc)
         self.proc = None
 
     def env(self, **extra):
@@ -275,11 +281,7 @@ class App:
             return None
 
     def kill(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            if self.wait(5) is None:
-                self.proc.kill()
-                self.proc.wait()
+        end(self.proc)
 
     def stderr(self):
         with open(self.err_path, errors="replace") as f:
