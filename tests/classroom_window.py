@@ -12,18 +12,16 @@ in the current directory when that is a build tree (ctest runs the test there), 
 new temporary directory; the last lines printed say where.
 """
 
-import glob
 import math
 import os
 import shutil
 import signal
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Checks, Fatal, XServer, image  # noqa: E402
+from driver import XServer, image, script  # noqa: E402
 from driver.image import hexc  # noqa: E402
 from PIL import Image  # noqa: E402
 from Xlib import X, XK, protocol  # noqa: E402
@@ -306,39 +304,21 @@ def any_button(checks, prog, shots):
             app.kill()
 
 
+def body(checks, prog, work, shots):
+    if not shutil.which("Xvfb"):
+        checks.fatal("Xvfb is missing (Debian package: xvfb)")
+    scaled(checks, prog, shots, "scale2", (2560, 1440), ["--scale=2"],
+           (480, 120, 1600, 1200), (0, 0, 1600, 1200), "--scale=2 on 2560 x 1440")
+    scaled(checks, prog, shots, "small", (640, 480), [], (0, 0, 640, 480),
+           (0, 0, 640, 480), "a 640 x 480 screen")
+    scaled(checks, prog, shots, "full", (1920, 1080), ["--fullscreen"], (0, 0, 1920, 1080),
+           (560, 240, 800, 600), "--fullscreen on 1920 x 1080")
+    no_quit(checks, prog, shots)
+    any_button(checks, prog, shots)
+
+
 def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
-        return 2
-    prog = os.path.abspath(sys.argv[1])
-    checks = Checks()
-    work = tempfile.mkdtemp(prefix="pk-classroom.")
-    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
-        shots = os.path.abspath("classroom_window")
-        os.makedirs(shots, exist_ok=True)
-        for old in glob.glob(os.path.join(shots, "*.png")):
-            os.remove(old)
-    else:
-        shots = os.path.join(work, "shots")
-        os.makedirs(shots)
-    try:
-        if not shutil.which("Xvfb"):
-            checks.fatal("Xvfb is missing (Debian package: xvfb)")
-        scaled(checks, prog, shots, "scale2", (2560, 1440), ["--scale=2"],
-               (480, 120, 1600, 1200), (0, 0, 1600, 1200), "--scale=2 on 2560 x 1440")
-        scaled(checks, prog, shots, "small", (640, 480), [], (0, 0, 640, 480),
-               (0, 0, 640, 480), "a 640 x 480 screen")
-        scaled(checks, prog, shots, "full", (1920, 1080), ["--fullscreen"], (0, 0, 1920, 1080),
-               (560, 240, 800, 600), "--fullscreen on 1920 x 1080")
-        no_quit(checks, prog, shots)
-        any_button(checks, prog, shots)
-    except Fatal:
-        pass
-    finally:
-        if not shots.startswith(work):
-            shutil.rmtree(work, ignore_errors=True)
-    checks.say(f"screenshots: {shots}")
-    return checks.finish()
+    return script.main("classroom_window", body)
 
 
 if __name__ == "__main__":

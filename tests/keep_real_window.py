@@ -14,12 +14,11 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Checks, Fatal, XServer, image  # noqa: E402
+from driver import Fatal, XServer, image, script  # noqa: E402
 from PIL import Image  # noqa: E402
 from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
@@ -324,25 +323,7 @@ def display_lost(checks, prog, work):
             app.kill()
 
 
-def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
-        return 2
-    prog = os.path.abspath(sys.argv[1])
-    if (not os.environ.get(INSIDE) and os.geteuid() == 0 and shutil.which("unshare")
-            and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0):
-        # Once more in a mount namespace of its own, where its mounts are private.
-        env = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["unshare", "-m", "--propagation", "private", sys.executable,
-                               os.path.abspath(__file__), prog], env=env).returncode
-    checks = Checks()
-    work = tempfile.mkdtemp(prefix="pk-keep.")
-    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
-        shots = os.path.abspath("keep_real_window")
-        shutil.rmtree(shots, ignore_errors=True)
-        os.makedirs(shots)
-    else:
-        shots = tempfile.mkdtemp(prefix="pk-keep-shots.")
+def body(checks, prog, work, shots):
     try:
         with XServer(*SCREEN, workdir=work) as x:
             for part in (undo_redo, kept, default_folder, failing_folders):
@@ -358,17 +339,21 @@ def main():
                 for a in x.apps:
                     a.kill()
                 x.apps.clear()
-        try:
-            display_lost(checks, prog, work)
-        except Fatal:
-            pass
+        display_lost(checks, prog, work)
     finally:
         if os.environ.get(INSIDE):
             for m in ("ro", "full"):
                 subprocess.run(["umount", os.path.join(work, m)], capture_output=True)
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"screenshots in {shots}")
-    return checks.finish()
+
+
+def main():
+    if (not os.environ.get(INSIDE) and os.geteuid() == 0 and shutil.which("unshare")
+            and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0):
+        # Once more in a mount namespace of its own, where its mounts are private.
+        env = dict(os.environ, **{INSIDE: "1"})
+        return subprocess.run(["unshare", "-m", "--propagation", "private", sys.executable,
+                               os.path.abspath(__file__)] + sys.argv[1:], env=env).returncode
+    return script.main("keep_real_window", body)
 
 
 if __name__ == "__main__":

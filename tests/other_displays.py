@@ -25,7 +25,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Checks, Fatal, Window, XServer, end, image, run  # noqa: E402
+from driver import Window, XServer, end, image, run, script  # noqa: E402
 from driver.image import hexc, rgb  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
@@ -341,35 +341,17 @@ def no_compositor(checks, prog, work):
                      [f"status {r.returncode}, {len(lines)} lines on stderr:"] + lines)
 
 
+def body(checks, prog, work, shots):
+    no_compositor(checks, prog, work)
+    # An empty SDL_VIDEODRIVER counts as none: the X display is found as usual.
+    x_depth(checks, prog, work, shots, 16, {"SDL_VIDEODRIVER": ""})
+    x_depth(checks, prog, work, shots, 30)
+    x_depth_8(checks, prog, work)
+    wayland(checks, prog, work, shots)
+
+
 def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle", file=sys.stderr)
-        return 2
-    prog = os.path.abspath(sys.argv[1])
-    checks = Checks()
-    work = tempfile.mkdtemp(prefix="pk-other-displays.")
-    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
-        shots = os.path.abspath("other_displays")
-        os.makedirs(shots, exist_ok=True)
-        for old in glob.glob(os.path.join(shots, "*.png")):
-            os.remove(old)
-    else:
-        shots = os.path.join(work, "shots")
-        os.makedirs(shots)
-    try:
-        no_compositor(checks, prog, work)
-        # An empty SDL_VIDEODRIVER counts as none: the X display is found as usual.
-        x_depth(checks, prog, work, shots, 16, {"SDL_VIDEODRIVER": ""})
-        x_depth(checks, prog, work, shots, 30)
-        x_depth_8(checks, prog, work)
-        wayland(checks, prog, work, shots)
-    except Fatal:
-        pass
-    finally:
-        if not shots.startswith(work):
-            shutil.rmtree(work, ignore_errors=True)
-    checks.say(f"screenshots: {shots}")
-    return checks.finish()
+    return script.main("other_displays", body)
 
 
 if __name__ == "__main__":

@@ -12,20 +12,18 @@ current directory when that is a build tree (ctest runs the test there), otherwi
 temporary directory; the last lines printed say where.
 """
 
-import glob
 import io
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Checks, Fatal, XServer, image, run  # noqa: E402
+from driver import XServer, image, run, script  # noqa: E402
+from driver.script import x_server  # noqa: E402
 from driver.image import hexc  # noqa: E402
 from input_burst import Burst  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
@@ -518,50 +516,18 @@ def display_loss(checks, prog, work):
                 app.kill()
 
 
+def body(checks, prog, replay, work, shots):
+    command_line(checks, prog, work)
+    with x_server(checks, *SCREEN, workdir=work) as x:
+        window_tests(checks, x, prog, shots)
+        if replay:
+            floods(checks, x, prog, replay, shots)
+        quick_clicks(checks, x, prog, shots)
+    display_loss(checks, prog, work)
+
+
 def main():
-    if len(sys.argv) not in (2, 3) or not all(os.access(a, os.X_OK) for a in sys.argv[1:]):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle [PATH-TO-pk_replay]", file=sys.stderr)
-        return 2
-    prog = os.path.abspath(sys.argv[1])
-    replay = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
-    checks = Checks()
-    work = tempfile.mkdtemp(prefix="pk-real-window.")
-    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
-        shots = os.path.abspath("real_window")
-        os.makedirs(shots, exist_ok=True)
-        for old in glob.glob(os.path.join(shots, "*.png")):
-            os.remove(old)
-    else:
-        shots = os.path.join(work, "shots")
-        os.makedirs(shots)
-    try:
-        command_line(checks, prog, work)
-        if not shutil.which("Xvfb"):
-            checks.fatal("Xvfb is missing (Debian package: xvfb)")
-        try:
-            x = XServer(*SCREEN, workdir=work)
-            x.start_server()
-        except RuntimeError as e:
-            checks.fatal(str(e))
-        with x:
-            checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
-            window_tests(checks, x, prog, shots)
-            if replay:
-                floods(checks, x, prog, replay, shots)
-            quick_clicks(checks, x, prog, shots)
-        display_loss(checks, prog, work)
-    except Fatal:
-        pass
-    finally:
-        # The screenshots stay; the rest of the work files go.
-        if not shots.startswith(work):
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            for f in glob.glob(os.path.join(work, "*")):
-                if os.path.isfile(f):
-                    os.remove(f)
-    checks.say(f"screenshots: {shots}")
-    return checks.finish()
+    return script.main("real_window", body, optional=("PATH-TO-pk_replay",))
 
 
 if __name__ == "__main__":

@@ -19,11 +19,13 @@ Run with Debian's Python (/usr/bin/python3, packages python3-xlib and python3-pi
 Colours are 0xRRGGBB integers; rectangles are (x0, y0, x1, y1) with both corners inside.
 `image` holds the checks on pictures (region colours, comparisons, 4-connected labelling, a
 kettle's result predicted); they need no X server, so tests that get their screenshots another
-way (a compositor, a browser) use them as they are.
+way (a compositor, a browser) use them as they are. `script` holds the frame of a test
+script: script.main(name, body) for its command line, work folder, screenshots and closing line,
+script.x_server(checks, w, h) for an X server whose absence is a fatal check.
 """
 
 from .checks import Checks, Fatal
 from .xserver import App, Window, XServer, end, run
-from . import image
+from . import image, script
 
-__all__ = ["App", "Checks", "Fatal", "Window", "XServer", "end", "image", "run"]
+__all__ = ["App", "Checks", "Fatal", "Window", "XServer", "end", "image", "run", "script"]
