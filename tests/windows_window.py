@@ -3,7 +3,10 @@
 server, found by its title and driven with the same clicks as the Linux build, and what each
 shows is compared pixel for pixel.
 
-    /usr/bin/python3 tests/windows_window.py PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle
+    /usr/bin/python3 tests/windows_window.py PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle \
+        [PATH-TO-pk_windows_tests.exe]
+
+pk_windows_tests.exe, the back end's tests that need a real window, runs on the same display.
 
 The .exe runs through cmake/wine.sh (the build's own Wine prefix). Needs Xvfb, Wine and
 Debian's python3-xlib and python3-pil. The screenshots go to windows_window/ in the current
@@ -201,12 +204,27 @@ def windows_session(checks, x, exe, shots, ref, found):
             checks.say("      " + line)
 
 
+def window_unit_tests(checks, x, tests):
+    """The back end's GoogleTest cases that need a real window, under Wine on this display."""
+    env = x.env()
+    env.pop("PK_WINEPATH", None)  # the DLLs of the build, as it is not packed
+    r = run([WINE, tests, "--gtest_brief=1"], env=env, timeout=120)
+    lines = (r.stdout + r.stderr).splitlines()
+    ran = next((ln[13:] for ln in lines if ln.startswith("[==========]")), "none ran")
+    checks.check(r.returncode == 0 and "[  PASSED  ]" in r.stdout,
+                 f"the back end's window tests under Wine: {ran.strip()}",
+                 [f"status {r.returncode}"]
+                 + [ln for ln in lines if "Failure" in ln or "FAILED" in ln or "rror" in ln]
+                 + lines[-10:])
+
+
 def main():
-    if len(sys.argv) != 3 or not all(os.path.isfile(p) for p in sys.argv[1:]):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle",
-              file=sys.stderr)
+    if len(sys.argv) not in (3, 4) or not all(os.path.isfile(p) for p in sys.argv[1:]):
+        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle "
+              "[PATH-TO-pk_windows_tests.exe]", file=sys.stderr)
         return 2
-    exe, prog = (os.path.abspath(p) for p in sys.argv[1:])
+    exe, prog = (os.path.abspath(p) for p in sys.argv[1:3])
+    tests = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     checks = Checks()
     work = tempfile.mkdtemp(prefix="pk-windows-window.")
     if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
@@ -230,6 +248,8 @@ def main():
             checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
             ref, found = linux_reference(checks, x, prog, shots)
             windows_session(checks, x, exe, shots, ref, found)
+            if tests:
+                window_unit_tests(checks, x, tests)
     except Fatal:
         pass
     except Exception as e:  # a fault of the test itself still ends in its closing line
