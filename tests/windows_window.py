@@ -14,17 +14,14 @@ directory when that is a build tree (ctest runs the test there), otherwise to a 
 directory; the last lines printed say where.
 """
 
-import glob
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Checks, Fatal, XServer, image, run  # noqa: E402
+from driver import image, run, script  # noqa: E402
 from driver.image import hexc  # noqa: E402
 
 WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "wine.sh")
@@ -218,52 +215,16 @@ def window_unit_tests(checks, x, tests):
                  + lines[-10:])
 
 
-def main():
-    if len(sys.argv) not in (3, 4) or not all(os.path.isfile(p) for p in sys.argv[1:]):
-        print(f"usage: {sys.argv[0]} PATH-TO-paint-kettle.exe PATH-TO-LINUX-paint-kettle "
-              "[PATH-TO-pk_windows_tests.exe]", file=sys.stderr)
-        return 2
-    exe, prog = (os.path.abspath(p) for p in sys.argv[1:3])
-    tests = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
-    checks = Checks()
-    work = tempfile.mkdtemp(prefix="pk-windows-window.")
-    if os.path.exists("CMakeCache.txt") or os.path.exists("CTestTestfile.cmake"):
-        shots = os.path.abspath("windows_window")
-        os.makedirs(shots, exist_ok=True)
-        for old in glob.glob(os.path.join(shots, "*.png")):
-            os.remove(old)
-    else:
-        shots = os.path.join(work, "shots")
-        os.makedirs(shots)
-    try:
-        command_line(checks, exe)
-        if not shutil.which("Xvfb"):
-            checks.fatal("Xvfb is missing (Debian package: xvfb)")
-        try:
-            x = XServer(*SCREEN, workdir=work)
-            x.start_server()
-        except RuntimeError as e:
-            checks.fatal(str(e))
-        with x:
-            checks.say(f"X server: Xvfb on {x.name}, {SCREEN[0]}x{SCREEN[1]}")
-            ref, found = linux_reference(checks, x, prog, shots)
-            windows_session(checks, x, exe, shots, ref, found)
-            if tests:
-                window_unit_tests(checks, x, tests)
-    except Fatal:
-        pass
-    except Exception as e:  # a fault of the test itself still ends in its closing line
-        checks.fail(f"the test stopped: {type(e).__name__}: {e}")
-    finally:
-        if not shots.startswith(work):
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            for f in glob.glob(os.path.join(work, "*")):
-                if os.path.isfile(f):
-                    os.remove(f)
-    checks.say(f"screenshots: {shots}")
-    return checks.finish()
+def body(checks, exe, prog, tests, work, shots):
+    command_line(checks, exe)
+    with script.x_server(checks, *SCREEN, workdir=work) as x:
+        ref, found = linux_reference(checks, x, prog, shots)
+        windows_session(checks, x, exe, shots, ref, found)
+        if tests:
+            window_unit_tests(checks, x, tests)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script.main("windows_window", body,
+                         programs=("PATH-TO-paint-kettle.exe", "PATH-TO-LINUX-paint-kettle"),
+                         optional=("PATH-TO-pk_windows_tests.exe",)))
