@@ -232,12 +232,12 @@ class Window {
         if (form_->Closed()) return 0;
         if (Input in; Capture(e, in)) {
           // A bounded backlog: past this the input is handled here and now.
-          if (pending_.size() >= kMaxPending) Drain();
+          if (pending_.size() >= kMaxPending) Drain(true);
           pending_.push_back(in);
         }
         break;
       case SDL_QUIT:
-        Drain();
+        Drain(true);
         form_->Close();
         break;
       case SDL_KEYUP:
@@ -249,7 +249,12 @@ class Window {
       case SDL_FINGERMOTION:
         return 0;  // never used: they would only fill the queue
       default:
-        Drain();  // the input before it first
+        // The input before it is handled first, and the input after it only once the loop has
+        // handled it (a change of the window's size changes where the pointer falls).
+        Drain();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          pointerKnown_ = false;
+        }
         return 1;
     }
     if (wakePending_) return 0;
@@ -258,24 +263,26 @@ class Window {
     return 1;
   }
 
-  // Handles the input taken so far.
-  void Drain() {
+  // Handles the input taken so far, unless events the filter let through before it still wait
+  // in SDL's queue (or `now`).
+  void Drain(bool now = false) {
+    if (pending_.empty()) return;
+    if (!now &&
+        (SDL_HasEvents(SDL_FIRSTEVENT, wake_ - 1) || SDL_HasEvents(wake_ + 1, SDL_LASTEVENT))) {
+      return;
+    }
     for (std::size_t i = 0; i < pending_.size() && !form_->Closed(); ++i) Apply(pending_[i]);
     pending_.clear();
   }
 
   void Handle(const SDL_Event& e) {
-    if (e.type == wake_) {
-      wakePending_ = false;
-      Drain();
-    }
+    if (e.type == wake_) wakePending_ = false;
     switch (e.type) {
       case SDL_QUIT:
         form_->Close();
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_->Close();
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerKnown_ = false;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           presentAll_ = true;
@@ -292,10 +299,11 @@ class Window {
       default:
         break;
     }
+    Drain();
   }
 
   // A pointer or key event with the keys and buttons held when it came and, for the pointer,
-  // its place in the frame.
+  // its place in the window.
   struct Input {
     Uint32 type;
     TPoint at;
@@ -308,13 +316,13 @@ class Window {
     switch (e.type) {
       case SDL_MOUSEMOTION:
         pointerKnown_ = true;
-        in.at = view_.ToFrame(e.motion.x, e.motion.y);
+        in.at = {e.motion.x, e.motion.y};
         in.shift = ModifierState() | ButtonState(e.motion.state);
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (!ToButton(e.button.button, in.button)) return false;
-        in.at = ButtonAt(e.button);
+        in.at = ButtonAt(e.button);  // in the window
         in.shift = ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr));
         // SDL counts a press within the double-click time and radius of the one before; the form
         // decides whether it is the second press of a double click.
@@ -328,7 +336,9 @@ class Window {
         return false;
     }
   }
-  void Apply(const Input& in) {
+  void Apply(const Input& window) {
+    Input in = window;
+    in.at = view_.ToFrame(window.at.X, window.at.Y);
     switch (in.type) {
       case SDL_MOUSEMOTION:
         form_->MouseMove(in.shift, in.at.X, in.at.Y);
@@ -347,16 +357,16 @@ class Window {
     }
   }
 
-  // Where a press or release happens, in the frame. SDL gives a button event the last pointer
+  // Where a press or release happens, in the window. SDL gives a button event the last pointer
   // position it has had, which is wrong before the first move where the system reports none when
   // the window appears under a resting pointer or a tap comes without a move. Until a move comes,
   // the position is the one the system gives for the pointer at the press, where SDL asks it.
   TPoint ButtonAt(const SDL_MouseButtonEvent& e) const {
-    if (pointerKnown_ || !SystemKnowsPointer()) return view_.ToFrame(e.x, e.y);
+    if (pointerKnown_ || !SystemKnowsPointer()) return {e.x, e.y};
     int x = 0, y = 0, left = 0, top = 0;
     SDL_GetGlobalMouseState(&x, &y);
     SDL_GetWindowPosition(window_, &left, &top);
-    return view_.ToFrame(x - left, y - top);
+    return {x - left, y - top};
   }
 
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
