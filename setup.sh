@@ -47,17 +47,7 @@ if [ "$mode" = test ]; then
   packages="$packages clang libclang-rt-dev"
 fi
 
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
-fi
+cmake/install-packages.sh $packages
 
 if [ "$mode" = windows ]; then
   exec cmake/windows.sh ${2:+"$2"}

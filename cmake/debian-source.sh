@@ -8,12 +8,7 @@ set -eu
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 
-command -v dpkg-source >/dev/null || {
-  echo "Installing: dpkg-dev"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev
-}
+command -v dpkg-source >/dev/null || "$(dirname "$0")/install-packages.sh" dpkg-dev
 
 apt="$dir/apt"
 mkdir -p "$apt/lists/partial" "$apt/sources.list.d" "$apt/archives/partial"

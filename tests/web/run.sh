@@ -6,8 +6,6 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing=""
 for p in python3-websocket build-essential cmake pkg-config libsdl2-dev libspng-dev libgtest-dev; do
@@ -21,12 +19,7 @@ if ! installed chromium-headless-shell && ! installed chromium; then
     missing="$missing chromium"
   fi
 fi
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends $missing
-fi
+cmake/install-packages.sh $missing
 
 platform/sdl/web/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)

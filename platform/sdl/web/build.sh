@@ -9,18 +9,7 @@ cd "$(dirname "$0")/../../.."
 top=$PWD
 out=$top/build-web
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-missing=""
-for p in emscripten cmake make python3 dpkg-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends $missing
-fi
+cmake/install-packages.sh emscripten cmake make python3 dpkg-dev
 # Debian's emscripten finds its JavaScript modules (acorn) there.
 export NODE_PATH=/usr/share/nodejs
 jobs=$(nproc 2>/dev/null || echo 2)
