@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include "platform/view.h"
@@ -80,9 +81,18 @@ int ReadScale(const char* text) {
   return value;
 }
 
-int Refuse(std::FILE* err) {
-  std::fprintf(err, "Try '%s --help' for more information.\n", kName);
-  return 2;
+// A command line refused: the complaint (a printf format and its values after the program's
+// name), the hint at --help, and status 2.
+[[gnu::format(printf, 2, 3)]] TCommandLine Refuse(std::FILE* err, const char* format, ...) {
+  std::fprintf(err, "%s: ", kName);
+  std::va_list values;
+  va_start(values, format);
+  std::vfprintf(err, format, values);
+  va_end(values);
+  std::fprintf(err, "\nTry '%s --help' for more information.\n", kName);
+  TCommandLine result;
+  result.Status = 2;
+  return result;
 }
 
 // Writes text to out; a failed write (a full disk, a closed pipe) is an error, as in every GNU
@@ -121,9 +131,7 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
         break;
       case kSave:
         if (optarg && !*optarg) {
-          std::fprintf(err, "%s: option '--save=' needs a folder name\n", kName);
-          result.Status = Refuse(err);
-          return result;
+          return Refuse(err, "option '--save=' needs a folder name");
         }
         result.Options.Save = true;
         result.Options.SaveFolder = optarg ? optarg : "";
@@ -131,10 +139,8 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
       case kScale:
         result.Options.Scale = ReadScale(optarg);
         if (result.Options.Scale == 0) {
-          std::fprintf(err, "%s: invalid scale '%s': give a whole number from 1 to %d\n", kName,
-                       optarg, kMaxScale);
-          result.Status = Refuse(err);
-          return result;
+          return Refuse(err, "invalid scale '%s': give a whole number from 1 to %d", optarg,
+                        kMaxScale);
         }
         break;
       case kFullScreen:
@@ -147,23 +153,16 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
         result.Options.AnyButton = true;
         break;
       case ':':
-        std::fprintf(err, "%s: option '%s' requires an argument\n", kName, word);
-        result.Status = Refuse(err);
-        return result;
+        return Refuse(err, "option '%s' requires an argument", word);
       default:
         if (optopt && std::strncmp(word, "--", 2) != 0) {
-          std::fprintf(err, "%s: invalid option -- '%c'\n", kName, optopt);
-        } else {
-          std::fprintf(err, "%s: unrecognized option '%s'\n", kName, word);
+          return Refuse(err, "invalid option -- '%c'", optopt);
         }
-        result.Status = Refuse(err);
-        return result;
+        return Refuse(err, "unrecognized option '%s'", word);
     }
   }
   if (optind < argc) {
-    std::fprintf(err, "%s: extra operand '%s'\n", kName, argv[optind]);
-    result.Status = Refuse(err);
-    return result;
+    return Refuse(err, "extra operand '%s'", argv[optind]);
   }
   if (help) {
     result.Status = Answer(out, err, kHelpText);
