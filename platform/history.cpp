@@ -59,10 +59,10 @@ bool THistory::Commit() {
   for (int y = r.Top; y < r.Bottom; ++y) {
     const std::vector<std::uint32_t>& packed = rows_[std::size_t(y)];
     raster::UnpackPixels(packed.data(), packed.data() + packed.size(), row_.data(), width_);
-    const std::size_t at = step.spans.size();
-    if (!raster::SaveRowChanges(row_.data(), now.Row(y), y, r.Left, r.Right, step.spans)) continue;
-    const int x0 = int(step.spans[at + 1]), n = int(step.spans[at + 2]);
-    step.rect = Union(step.rect, {x0, y, x0 + n, y + 1});
+    const TRect changed =
+        raster::SaveRowChanges(row_.data(), now.Row(y), y, r.Left, r.Right, step.spans);
+    if (changed.IsEmpty()) continue;
+    step.rect = Union(step.rect, changed);
     KeepRow(y);
   }
   if (step.rect.IsEmpty()) return false;

@@ -730,20 +730,20 @@ const std::uint32_t* UnpackPixels(const std::uint32_t* in, const std::uint32_t* 
   return in;
 }
 
-bool SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int y, int left,
-                    int right, std::vector<std::uint32_t>& out) {
+TRect SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int y, int left,
+                     int right, std::vector<std::uint32_t>& out) {
   const std::uint32_t* a = before + left;
   const std::uint32_t* b = now + left;
   const std::ptrdiff_t width = right - left;
-  if (width <= 0) return false;
+  if (width <= 0) return {};
   const std::ptrdiff_t first = FirstDifference(a, b, width);
-  if (first == width) return false;
+  if (first == width) return {};
   const std::ptrdiff_t n = LastDifference(a, b, width) - first;
   out.push_back(std::uint32_t(y));
   out.push_back(std::uint32_t(left + first));
   out.push_back(std::uint32_t(n));
   PackPixels(a + first, n, out);
-  return true;
+  return {int(left + first), y, int(left + first + n), y + 1};
 }
 
 TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
@@ -751,10 +751,7 @@ TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
   r = Intersect(Intersect(r, before.Bounds()), now.Bounds());
   TRect covered;
   for (int y = r.Top; y < r.Bottom; ++y) {
-    const std::size_t at = out.size();
-    if (!SaveRowChanges(before.Row(y), now.Row(y), y, r.Left, r.Right, out)) continue;
-    const int x0 = int(out[at + 1]), n = int(out[at + 2]);
-    covered = Union(covered, {x0, y, x0 + n, y + 1});
+    covered = Union(covered, SaveRowChanges(before.Row(y), now.Row(y), y, r.Left, r.Right, out));
   }
   return covered;
 }

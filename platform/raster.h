@@ -77,9 +77,10 @@ const std::uint32_t* UnpackPixels(const std::uint32_t* in, const std::uint32_t* 
 
 // Appends to out the span of row y from the first to the last pixel between x = left and right
 // where the row's pixels `now` differ from `before` (both pointing at the row's pixel 0), with the
-// pixels of `before` there. Returns false, appending nothing, when they do not differ there.
-bool SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int y, int left,
-                    int right, std::vector<std::uint32_t>& out);
+// pixels of `before` there. Returns the span's rectangle, or an empty one, appending nothing, when
+// they do not differ there.
+TRect SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int y, int left,
+                     int right, std::vector<std::uint32_t>& out);
 
 // Appends to out, for every row of r (clipped to both surfaces, which must be the same size)
 // where `now` differs from `before`, the span from its first to its last differing pixel, with
