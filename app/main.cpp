@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   Application->CreateForm(FormMain);
   FormMain->NoQuit = options.NoQuit;
   FormMain->AnyButtonIsLeft = options.AnyButton;
-  if (command.Options.Save) {
-    const std::string& folder = command.Options.SaveFolder;
+  if (options.Save) {
+    const std::string& folder = options.SaveFolder;
     FormMain->KeepPicturesIn(folder.empty() ? pk::PicturesFolder() + "/Paint Kettle" : folder);
   }
   return Application->Run();
