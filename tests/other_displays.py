@@ -158,13 +158,11 @@ def paint(checks, x, app, win, label, shots):
     win.click(44, 205)
     time.sleep(0.2)
     page = keep("page")
-    grid = [(gx, gy) for gy in range(42, 532, 10) for gx in range(100, 790, 10)]
-    areas = [(gx, gy, r.size) for gx, gy, r in image.label(page, AREA, WHITE, seeds=grid)
-             if not r.touches_edge and 1000 <= r.size <= 80000]
-    if not areas:
+    found = image.closed_area(page, AREA, WHITE)
+    if not found:
         checks.fail(f"{label}: the ladybird page shows no closed white area to fill")
     else:
-        fx, fy, size = max(areas, key=lambda a: a[2])
+        fx, fy, size = found
         win.click(fx, fy)
         why = lambda: image.fill_result(page, keep("fill"), AREA, fx, fy, green)  # noqa: E731
         ok = wait(lambda: not why())

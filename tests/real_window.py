@@ -177,19 +177,9 @@ def window_tests(checks, x, prog, shots):
     checks.check(ok, f"a click on the palette's green row (34,66) makes the swatch {hexc(green)}",
                  [f"the swatch is {hexc(win.pixel(44, 566))}"])
 
-    def find_area(s):
-        """The largest white 4-connected part of the area that keeps off its edges and has 1000
-        to 80000 pixels, with a point of it on a 10-pixel grid: (x, y, size) or None."""
-        grid = [(gx, gy) for gy in range(42, 532, 10) for gx in range(100, 790, 10)]
-        best = None
-        for gx, gy, r in image.label(s, AREA, WHITE, seeds=grid):
-            if not r.touches_edge and 1000 <= r.size <= 80000 and (not best or r.size > best[2]):
-                best = (gx, gy, r.size)
-        return best
-
     # The ladybird page, or when it has no closed area (a page not drawn yet comes out white),
     # the first other page that has one.
-    found = find_area(keep("page"))
+    found = image.closed_area(keep("page"), AREA, WHITE)
     fill_page = 3
     for name, left in THUMBS[1:5]:
         if found:
@@ -197,7 +187,7 @@ def window_tests(checks, x, prog, shots):
         checks.note(f"page {fill_page} has no closed area to fill; trying {name}")
         fill_page = int(name[4:])
         put_page(left, "page")
-        found = find_area(kept["page"])
+        found = image.closed_area(kept["page"], AREA, WHITE)
     blue = NAVY
     if not found:
         checks.fail("no colouring page has a closed area to fill")

@@ -181,6 +181,19 @@ def label(img, rect, c, seeds=None):
     return regions
 
 
+def closed_area(img, rect, c, sizes=(1000, 80000), step=10):
+    """The largest 4-connected part of colour c inside rect that keeps off rect's edges and has
+    sizes[0] to sizes[1] pixels, found through points `step` pixels apart from rect's corner on:
+    (x, y, size) with (x, y) such a point in it, or None when there is none."""
+    x0, y0, x1, y1 = rect
+    grid = [(x, y) for y in range(y0 + step, y1 + 1, step) for x in range(x0 + step, x1 + 1, step)]
+    best = None
+    for x, y, r in label(img, rect, c, seeds=grid):
+        if not r.touches_edge and sizes[0] <= r.size <= sizes[1] and (not best or r.size > best[2]):
+            best = (x, y, r.size)
+    return best
+
+
 def fill_result(before, after, rect, x, y, c):
     """The kettle poured colour c at (x, y): in `after` the 4-connected region of the seed's
     colour inside rect in `before` is c, and every other pixel is as in `before`."""
