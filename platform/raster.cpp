@@ -57,26 +57,34 @@ TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c) {
   return r;
 }
 
-TRect Copy(const Surface& dst, const TRect& clip, int x, int y, const Surface& src) {
-  // Work in 64 bits: x + width must not overflow for any x.
+namespace {
+
+// Where a picture of w × h put with its top-left corner at (x, y) lands on dst, clipped to clip
+// and to dst. Worked out in 64 bits: x + w must not overflow for any x.
+TRect Placed(const Surface& dst, const TRect& clip, int x, int y, int w, int h) {
   const long long l = std::max<long long>({x, clip.Left, 0});
   const long long t = std::max<long long>({y, clip.Top, 0});
-  const long long r = std::min<long long>({(long long)x + src.width, clip.Right, dst.width});
-  const long long b = std::min<long long>({(long long)y + src.height, clip.Bottom, dst.height});
+  const long long r = std::min<long long>({(long long)x + w, clip.Right, dst.width});
+  const long long b = std::min<long long>({(long long)y + h, clip.Bottom, dst.height});
   if (r <= l || b <= t) return {};
+  return {int(l), int(t), int(r), int(b)};
+}
+
+}  // namespace
+
+TRect Copy(const Surface& dst, const TRect& clip, int x, int y, const Surface& src) {
+  const TRect p = Placed(dst, clip, x, y, src.width, src.height);
+  const long long l = p.Left, t = p.Top, r = p.Right, b = p.Bottom;
   const std::size_t bytes = std::size_t(r - l) * sizeof(std::uint32_t);
   for (long long row = t; row < b; ++row) {
     std::memcpy(dst.Row(int(row)) + l, src.Row(int(row - y)) + (l - x), bytes);
   }
-  return {int(l), int(t), int(r), int(b)};
+  return p;
 }
 
 TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src) {
-  const long long l = std::max<long long>({x, clip.Left, 0});
-  const long long t = std::max<long long>({y, clip.Top, 0});
-  const long long r = std::min<long long>({(long long)x + src.width, clip.Right, dst.width});
-  const long long b = std::min<long long>({(long long)y + src.height, clip.Bottom, dst.height});
-  if (r <= l || b <= t) return {};
+  const TRect p = Placed(dst, clip, x, y, src.width, src.height);
+  const long long l = p.Left, t = p.Top, r = p.Right, b = p.Bottom;
   const std::uint32_t differ = src.zero ^ src.one;
   for (long long row = t; row < b; ++row) {
     const unsigned char* bits = src.bits + (row - y) * src.stride;
@@ -94,7 +102,7 @@ TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src
     for (; i < end; ++i)
       out[x + i] = src.zero ^ (differ & (0u - (bits[i >> 3] >> (7 - (i & 7)) & 1u)));
   }
-  return {int(l), int(t), int(r), int(b)};
+  return p;
 }
 
 namespace {
