@@ -2,6 +2,7 @@
 
 import os
 import select
+import shutil
 import subprocess
 import tempfile
 import time
@@ -46,7 +47,8 @@ def wait_for(condition, timeout=5, every=0.03):
 class XServer:
     """Xvfb on a display it picks itself (-displayfd), stopped with everything started on it.
 
-    Use it as a context manager. `workdir` holds the server's log and the programs' output."""
+    Use it as a context manager. `workdir` holds the server's log and the programs' output;
+    without one it makes a temporary folder of its own, removed when the server stops."""
 
     def __init__(self, width=1280, height=1024, depth=24, workdir=None, timeout=10):
         self.width, self.height, self.depth = width, height, depth
@@ -70,6 +72,7 @@ class XServer:
         return False
 
     def start_server(self):
+        os.makedirs(self.workdir, exist_ok=True)
         read_fd, write_fd = os.pipe()
         log = open(os.path.join(self.workdir, "xvfb.log"), "wb")
         self.proc = subprocess.Popen(
@@ -90,8 +93,9 @@ class XServer:
             number += chunk
         os.close(read_fd)
         if not number.strip().isdigit():
+            log = self.log().strip()
             self.stop()
-            raise RuntimeError("Xvfb did not start: " + self.log().strip())
+            raise RuntimeError("Xvfb did not start: " + log)
         self.name = ":" + number.decode().strip()
         self.conn = display.Display(self.name)
         if not self.conn.query_extension("XTEST"):
@@ -117,6 +121,8 @@ class XServer:
         if self.proc is not None:
             end(self.proc)
         self.proc = None
+        if self._own_dir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     def env(self, **extra):
         """The environment for a program on this display."""
