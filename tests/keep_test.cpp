@@ -18,6 +18,7 @@
 #include "paint/keeper.h"
 #include "platform/picture_file.h"
 #include "tests/fixture.h"
+#include "tests/temp_file.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class Keep : public FormTest {
  public:
   void SetUp() override {
     FormTest::SetUp();
-    err = std::tmpfile();
+    err = TempFile();
     form->Keeper = std::make_unique<TKeeper>((folder.path / "Paint Kettle").string(), err);
   }
   void TearDown() override {
@@ -232,7 +233,7 @@ TEST_F(Keep, AFullDiskGivesOneLineAndLeavesNoPartialFile) {
     EXPECT_NE(e.find("No space left on device"), std::string::npos) << e;
     EXPECT_TRUE(folder.Files().empty()) << "room for " << r << " bytes";
     std::fclose(err);
-    err = std::tmpfile();
+    err = TempFile();
     form->Keeper = std::make_unique<TKeeper>((folder.path / "Paint Kettle").string(), err);
   }
   // With room again the same picture is kept.

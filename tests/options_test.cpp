@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_file.h"
+
 namespace {
 
 struct Outcome {
@@ -27,8 +29,8 @@ Outcome Read(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = TempFile();
+  std::FILE* err = TempFile();
   Outcome run;
   run.result = ReadCommandLine(int(words.size()), argv.data(), out, err);
   run.out = Contents(out);
@@ -180,7 +182,7 @@ TEST(CommandLine, AFailedWriteOfTheHelpIsAnError) {
   if (!full) GTEST_SKIP() << "no /dev/full here";
   std::string help = "--help";
   char* argv[] = {const_cast<char*>("paint-kettle"), help.data(), nullptr};
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = TempFile();
   const TCommandLine result = ReadCommandLine(2, argv, full, err);
   std::fclose(full);
   EXPECT_EQ(result.Status, 1);
