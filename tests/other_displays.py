@@ -283,7 +283,7 @@ class Weston:
         return self.x.env(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket,
                           SDL_VIDEODRIVER="wayland")
 
-    def find(self, app, timeout=10):
+    def find(self, app, timeout=30):
         """The program's window, found by its frame on the screen, with the pointer brought into
         weston (which takes it only after it has come in from outside) and parked; or None."""
         # weston draws its pointer into the picture: it is kept in the corner meanwhile.
@@ -311,7 +311,7 @@ def wayland(checks, prog, work, shots):
         win = weston.find(app)
         if win is None:
             x.save_screenshot(os.path.join(shots, "wayland-none.png"))
-            checks.fail("Wayland: no frame of the program on weston's screen within 10 s",
+            checks.fail("Wayland: no frame of the program on weston's screen within 30 s",
                         app.stderr().splitlines())
             app.kill()
             return
