@@ -9,22 +9,13 @@
 #include <random>
 #include <vector>
 
-#include "app/form_main.h"
+#include "app/main_window.h"
 #include "platform/sdl/application.h"
 
 namespace {
 
-// A main window as the program makes it, without a display.
-std::unique_ptr<TFormMain> MakeWindow() {
-  auto form = std::make_unique<TFormMain>();
-  form->OnCreate(form.get());
-  form->Show();
-  form->Update();
-  return form;
-}
-
 void BM_ComposeFullFrame(benchmark::State& state) {
-  const auto form = MakeWindow();
+  const auto form = MakeMainWindow();
   const TRect whole{0, 0, form->Width(), form->Height()};
   for (auto _ : state) {
     form->InvalidateWindow(whole);
@@ -38,7 +29,7 @@ BENCHMARK(BM_ComposeFullFrame);
 // One 50-pixel eraser segment on the drawing area, composed and converted into a window
 // surface of XRGB8888 pixels.
 void BM_PresentEraserSegment(benchmark::State& state) {
-  const auto form = MakeWindow();
+  const auto form = MakeMainWindow();
   const TBitmap& frame = form->Frame();
   const int pitch = frame.Width() * 4;
   std::vector<std::uint8_t> surface(std::size_t(pitch) * frame.Height());
@@ -83,7 +74,7 @@ BENCHMARK(BM_PresentEraserSegment);
 // part composed again, each frame pixel an N x N block (N = 1: the plain copy above).
 void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
   const int n = int(state.range(0));
-  const auto form = MakeWindow();
+  const auto form = MakeMainWindow();
   const TBitmap& frame = form->Frame();
   // N = 0: reduced to 640 x 480, as on a small screen.
   const TView view =
@@ -131,7 +122,7 @@ BENCHMARK(BM_PresentEraserSegmentAtScale)->Arg(1)->Arg(2)->Arg(3);
 // Time per move.
 void BM_EraserStrokeAtScale(benchmark::State& state) {
   const int n = int(state.range(0));
-  const auto form = MakeWindow();
+  const auto form = MakeMainWindow();
   const TBitmap& frame = form->Frame();
   // N = 0: reduced to 640 x 480, as on a small screen.
   const TView view =
@@ -172,7 +163,7 @@ BENCHMARK(BM_EraserStrokeAtScale)->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Unit(benchmar
 
 // The whole frame shown reduced to 640 x 480, as on a small screen (after a page is put down).
 void BM_PresentReducedFrame(benchmark::State& state) {
-  const auto form = MakeWindow();
+  const auto form = MakeMainWindow();
   const TBitmap& frame = form->Frame();
   const TView view = FitView(frame.Width(), frame.Height(), 640, 480, 0);
   const raster::Scaler scaler(frame.Width(), frame.Height(), 640, 480);

@@ -5,16 +5,11 @@
 
 #include <memory>
 
-#include "app/form_main.h"
+#include "app/main_window.h"
 
 class FormTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    form = std::make_unique<TFormMain>();
-    form->OnCreate(form.get());
-    form->Show();
-    form->Update();
-  }
+  void SetUp() override { form = MakeMainWindow(); }
 
   // The composed window's pixel at (x, y), window coordinates.
   TColor Screen(int x, int y) {

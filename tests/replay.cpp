@@ -5,13 +5,11 @@
 // writes the area as a binary PPM picture to standard output.
 #include <cstdio>
 
-#include "app/form_main.h"
+#include "app/main_window.h"
 
 int main() {
-  TFormMain form;
-  form.OnCreate(&form);
-  form.Show();
-  form.Update();
+  const auto made = MakeMainWindow();
+  TFormMain& form = *made;
   char op = 0;
   int x = 0, y = 0;
   while (std::scanf(" %c %d %d", &op, &x, &y) == 3) {

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/form_main.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -130,10 +130,8 @@ PK_NO_COVERAGE void CheckInvariants(TFormMain& form, const std::vector<std::uint
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TFormMain form;
-  form.OnCreate(&form);
-  form.Show();
-  form.Update();
+  const auto made = MakeMainWindow();
+  TFormMain& form = *made;
   const TBitmap& frame = form.Frame();
   const std::vector<std::uint32_t> before(
       frame.Pixels(), frame.Pixels() + std::size_t(frame.Width()) * frame.Height());

@@ -9,17 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "app/form_main.h"
+#include "app/main_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || (argc - 2) % 3 != 0) {
     std::fprintf(stderr, "usage: pk_frame_dump OUT.ppm [move|down|up X Y]...\n");
     return 2;
   }
-  auto form = std::make_unique<TFormMain>();
-  form->OnCreate(form.get());
-  form->Show();
-  form->Update();
+  const auto form = MakeMainWindow();
   TShiftState held = 0;
   for (int i = 2; i + 2 < argc; i += 3) {
     const std::string what = argv[i];
