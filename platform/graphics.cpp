@@ -2,10 +2,20 @@
 
 #include <algorithm>
 
-void TCanvas::Bind(const raster::Surface& surface, ChangeHandler changed) {
+void TCanvas::Bind(const raster::Surface& surface, ChangeHandler changed,
+                   std::function<void()> make) {
   surface_ = surface;
   clip_ = surface.Bounds();
   changed_ = std::move(changed);
+  make_ = std::move(make);
+}
+
+void TCanvas::Ready() const {
+  if (!make_) return;
+  // Taken out first: making the pixels binds this canvas again.
+  const std::function<void()> make = std::move(make_);
+  make_ = nullptr;
+  make();
 }
 
 void TCanvas::Changed(const TRect& r) const {
@@ -17,25 +27,30 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::LineTo(int x, int y) {
+  Ready();
   Changed(raster::WideLine(surface_, clip_, PenPos.X, PenPos.Y, x, y, pen_.Width, pen_.Color));
   PenPos = {x, y};
 }
 
 void TCanvas::FillRect(const TRect& r) {
+  Ready();
   Changed(raster::FillRect(surface_, clip_, r, brush_.Color));
 }
 
 void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle) {
+  Ready();
   Changed(raster::FloodFill(surface_, clip_, x, y, color, brush_.Color));
 }
 
 TColor TCanvas::Pixels(int x, int y) const {
+  Ready();
   if (!surface_.Bounds().Contains(x, y)) return clInvalid;
   return surface_.Row(y)[x];
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
   if (!bitmap) return;
+  Ready();
   if (const raster::Bits* bits = bitmap->Bits()) {
     Changed(raster::Widen(surface_, clip_, x, y, *bits));
   } else {
@@ -142,12 +157,15 @@ std::vector<std::uint32_t>& TBitmap::Widened() const {
 }
 
 void TBitmap::Rebind() {
-  // Bound to the pixels as they are held: none while the picture is held one bit a pixel.
-  const raster::Surface s =
-      bits_.empty() ? raster::Surface{pixels_.data(), width_, height_, width_} : raster::Surface{};
-  canvas_.Bind(s, [this](const TRect& r) {
+  // While the picture is held one bit a pixel, the canvas widens it before it is first used.
+  auto changed = [this](const TRect& r) {
     if (OnChange) OnChange(r);
-  });
+  };
+  if (bits_.empty()) {
+    canvas_.Bind({pixels_.data(), width_, height_, width_}, changed);
+  } else {
+    canvas_.Bind({}, changed, [this] { Widened(); });
+  }
 }
 
 TPicture::TPicture() {

@@ -49,26 +49,37 @@ class TCanvas {
   void Draw(int x, int y, const TBitmap* bitmap);
   void Draw(int x, int y, const TPicture* picture);
 
-  // The pixels drawn on, and who to tell of changes.
-  void Bind(const raster::Surface& surface, ChangeHandler changed);
+  // The pixels drawn on, and who to tell of changes. Where the pixels are not made yet, `make`
+  // makes them before the canvas is first used, and binds the canvas to them.
+  void Bind(const raster::Surface& surface, ChangeHandler changed,
+            std::function<void()> make = nullptr);
   // Narrows drawing to r (in canvas coordinates) on top of the surface's own bounds.
-  void SetClip(const TRect& r) { clip_ = r; }
-  void ResetClip() { clip_ = surface_.Bounds(); }
+  void SetClip(const TRect& r) {
+    Ready();
+    clip_ = r;
+  }
+  void ResetClip() {
+    Ready();
+    clip_ = surface_.Bounds();
+  }
 
  private:
   void Changed(const TRect& r) const;
+  // Makes the pixels where they are not made yet.
+  void Ready() const;
 
   TPen pen_;
   TBrush brush_;
   raster::Surface surface_;
   TRect clip_;
   ChangeHandler changed_;
+  mutable std::function<void()> make_;
 };
 
 // A 32-bit picture in memory. Assigning one bitmap to another copies its pixels.
 // A two-colour picture can be held one bit a pixel instead (SetBits): its 32-bit pixels are made
-// only when they are first asked for, and drawing it on a canvas widens it straight into that
-// canvas. While it is held that way its own canvas draws nothing.
+// only when they are first asked for (its pixels, its surface, or its own canvas used), and
+// drawing it on a canvas widens it straight into that canvas.
 class TBitmap : public TObject {
  public:
   TBitmap();

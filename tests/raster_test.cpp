@@ -6,9 +6,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "tests/regions.h"
 
 namespace {
@@ -320,6 +322,63 @@ TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {
   Image img(40, 12, 0);
   EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MAX, INT_MIN, src), TRect{});
   EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MIN, 0, src), TRect{});
+}
+
+// A bitmap held one bit a pixel is widened before its own canvas is first used, so whatever is
+// done on it, through a canvas pointer taken before, acts on the picture and is reported.
+TEST(OneBitBitmap, ItsCanvasWidensItBeforeItIsUsed) {
+  const int w = 16, h = 4;
+  // Left half black, right half white, every row.
+  const std::vector<unsigned char> bits(2 * h, 0);
+  std::vector<unsigned char> half(bits);
+  for (int y = 0; y < h; ++y) half[std::size_t(y) * 2 + 1] = 0xFF;
+  const struct {
+    const char* what;
+    std::function<void(TCanvas&)> act;
+    int x, y;  // a pixel it must make green
+  } cases[] = {
+      {"FillRect",
+       [](TCanvas& c) {
+         c.FillRect({1, 1, 3, 3});
+       },
+       2, 2},
+      {"LineTo",
+       [](TCanvas& c) {
+         c.Pen->Color = 0x00FF00;
+         c.MoveTo(0, 0);
+         c.LineTo(5, 0);
+       },
+       3, 0},
+      {"FloodFill", [](TCanvas& c) { c.FloodFill(12, 1, 0xFFFFFF, fsSurface); }, 15, 3},
+      {"SetClip then FillRect",
+       [](TCanvas& c) {
+         c.SetClip({0, 0, 4, 4});
+         c.FillRect({0, 0, 16, 4});
+       },
+       3, 3},
+  };
+  for (const auto& c : cases) {
+    TBitmap b;
+    TCanvas* const canvas = b.Canvas;
+    b.SetBits(w, h, half, 0x000000, 0xFFFFFF);
+    ASSERT_NE(b.Bits(), nullptr);
+    EXPECT_EQ(canvas->Pixels(12, 0), TColor(0xFFFFFF)) << c.what;
+    b.SetBits(w, h, half, 0x000000, 0xFFFFFF);
+    TRect told;
+    b.OnChange = [&told](const TRect& r) { told = r; };
+    canvas->Brush->Color = 0x00FF00;
+    c.act(*canvas);
+    EXPECT_EQ(b.Bits(), nullptr) << c.what;
+    EXPECT_EQ(b.Pixels()[c.y * w + c.x], TColor(0x00FF00)) << c.what;
+    EXPECT_TRUE(told.Contains(c.x, c.y)) << c.what;
+    EXPECT_EQ(b.Pixels()[3 * w + 6], TColor(0x000000)) << c.what;  // untouched
+  }
+  TBitmap b;
+  b.SetBits(w, h, bits, 0x000000, 0xFFFFFF);
+  b.Canvas->SetClip({0, 0, 4, 4});
+  b.Canvas->FillRect({0, 0, 16, 4});
+  EXPECT_EQ(b.Pixels()[2], TColor(0xFFFFFF));
+  EXPECT_EQ(b.Pixels()[5], TColor(0x000000));  // outside the clip set after widening
 }
 
 }  // namespace
