@@ -183,27 +183,6 @@ std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
   return out;
 }
 
-bool DecodePng(const std::vector<unsigned char>& data, std::vector<std::uint32_t>& pixels, int& w,
-               int& h) {
-  SpngContext png(0);
-  spng_ihdr ihdr = {};
-  std::size_t size = 0;
-  if (!png.ctx || spng_set_png_buffer(png.ctx, data.data(), data.size()) ||
-      spng_get_ihdr(png.ctx, &ihdr) || spng_decoded_image_size(png.ctx, SPNG_FMT_RGBA8, &size)) {
-    return false;
-  }
-  std::vector<unsigned char> rgba(size);
-  if (spng_decode_image(png.ctx, rgba.data(), size, SPNG_FMT_RGBA8, 0)) return false;
-  w = int(ihdr.width);
-  h = int(ihdr.height);
-  pixels.resize(std::size_t(w) * h);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = std::uint32_t(rgba[4 * i]) | std::uint32_t(rgba[4 * i + 1]) << 8 |
-                std::uint32_t(rgba[4 * i + 2]) << 16;
-  }
-  return true;
-}
-
 std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& ext,
                          const std::vector<unsigned char>& data, std::string& error) {
   std::error_code ec;

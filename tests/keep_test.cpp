@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/pictures.h"
 #include "paint/keeper.h"
 #include "platform/picture_file.h"
 #include "tests/fixture.h"
@@ -52,9 +53,21 @@ std::vector<unsigned char> Read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A PNG decoded as the program decodes its pictures, into pixels laid out 0x00BBGGRR.
+bool DecodePng(const std::vector<unsigned char>& png, std::vector<std::uint32_t>& px, int& w,
+               int& h) {
+  TBitmap b;
+  if (!pk::DecodePng(png.data(), png.size(), b)) return false;
+  w = b.Width();
+  h = b.Height();
+  px.resize(std::size_t(w) * h);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = b.Pixels()[i] & 0xFFFFFF;
+  return true;
+}
+
 std::vector<std::uint32_t> Decoded(const fs::path& p, int& w, int& h) {
   std::vector<std::uint32_t> px;
-  EXPECT_TRUE(pk::DecodePng(Read(p), px, w, h)) << p;
+  EXPECT_TRUE(DecodePng(Read(p), px, w, h)) << p;
   return px;
 }
 
@@ -275,7 +288,7 @@ TEST(NewFile, PngRoundTripKeepsEveryPixel) {
   ASSERT_FALSE(png.empty()) << error;
   std::vector<std::uint32_t> back;
   int w = 0, h = 0;
-  ASSERT_TRUE(pk::DecodePng(png, back, w, h));
+  ASSERT_TRUE(DecodePng(png, back, w, h));
   EXPECT_EQ(w, 37);
   EXPECT_EQ(h, 11);
   EXPECT_EQ(back, px);
