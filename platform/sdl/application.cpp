@@ -522,6 +522,26 @@ std::uint32_t FormatXRGB8888() {
   return SDL_PIXELFORMAT_XRGB8888;
 }
 
+namespace {
+
+// Our own order of the 32-bit window formats of nearly every screen; false for any other format.
+bool OrderOf(std::uint32_t format, raster::Order& order) {
+  switch (format) {
+    case SDL_PIXELFORMAT_XRGB8888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      order = raster::Order::Rgb;
+      return true;
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      order = raster::Order::Bgr;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels,
                int pitch) {
   const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
@@ -529,12 +549,10 @@ bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void*
               std::size_t(r.Left) * SDL_BYTESPERPIXEL(format);
   // The 32-bit formats of nearly every screen are copied by our own loop, several times faster
   // than SDL's general conversion; the others are converted by SDL.
-  const bool rgb = format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888;
-  const bool bgr = format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888;
-  if ((rgb || bgr) && pitch % 4 == 0) {
+  raster::Order order;
+  if (OrderOf(format, order) && pitch % 4 == 0) {
     raster::Show(frame.Surface(), r,
-                 {reinterpret_cast<std::uint32_t*>(dst), r.Width(), r.Height(), pitch / 4},
-                 rgb ? raster::Order::Rgb : raster::Order::Bgr);
+                 {reinterpret_cast<std::uint32_t*>(dst), r.Width(), r.Height(), pitch / 4}, order);
     return true;
   }
   return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
@@ -554,25 +572,15 @@ bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& sca
   }
   const TRect shown = r.Offset(-view.Area.Left, -view.Area.Top);
   raster::Order order;
-  switch (format) {
-    case SDL_PIXELFORMAT_XRGB8888:
-    case SDL_PIXELFORMAT_ARGB8888:
-      order = raster::Order::Rgb;
-      break;
-    case SDL_PIXELFORMAT_XBGR8888:
-    case SDL_PIXELFORMAT_ABGR8888:
-      order = raster::Order::Bgr;
-      break;
-    default: {
-      // Any other format: scaled in our own order first, then converted by SDL.
-      std::vector<std::uint32_t> part(std::size_t(r.Width()) * r.Height());
-      scaler.Run(frame.Surface(), shown, {part.data(), r.Width(), r.Height(), r.Width()},
-                 raster::Order::Bgr);
-      Uint8* dst =
-          base + std::ptrdiff_t(r.Top) * pitch + std::ptrdiff_t(r.Left) * SDL_BYTESPERPIXEL(format);
-      return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, part.data(),
-                               r.Width() * 4, format, dst, pitch) == 0;
-    }
+  if (!OrderOf(format, order)) {
+    // Any other format: scaled in our own order first, then converted by SDL.
+    std::vector<std::uint32_t> part(std::size_t(r.Width()) * r.Height());
+    scaler.Run(frame.Surface(), shown, {part.data(), r.Width(), r.Height(), r.Width()},
+               raster::Order::Bgr);
+    Uint8* dst =
+        base + std::ptrdiff_t(r.Top) * pitch + std::ptrdiff_t(r.Left) * SDL_BYTESPERPIXEL(format);
+    return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, part.data(),
+                             r.Width() * 4, format, dst, pitch) == 0;
   }
   if (pitch % 4 != 0) return false;
   auto* row = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(r.Top) * pitch) + r.Left;
