@@ -83,9 +83,9 @@ const TControl* TWinControl::Covering(const TRect& clip) const {
   return last;
 }
 
-void TWinControl::PaintChildren(const raster::Surface& frame, const TRect& clip) {
+void TWinControl::PaintChildren(const raster::Surface& frame, const TRect& clip,
+                                const TControl* from) {
   // What an opaque child covers whole is painted from that child on.
-  const TControl* from = Covering(clip);
   for (bool windowed : {false, true}) {
     for (TControl* c : children_) {
       if (from && c != from) continue;
@@ -138,7 +138,8 @@ void BevelRing(const raster::Surface& s, const TRect& clip, TRect r, int width, 
 }  // namespace
 
 void TPanel::PaintTo(const raster::Surface& frame, const TRect& clip) {
-  if (!Covered(clip)) {
+  const TControl* covering = Covering(clip);
+  if (!covering) {
     TRect r = WindowRect();
     raster::FillRect(frame, clip, r, color_);
     for (TBevelCut cut : {BevelOuter, BevelInner}) {
@@ -149,7 +150,7 @@ void TPanel::PaintTo(const raster::Surface& frame, const TRect& clip) {
       r = {r.Left + BevelWidth, r.Top + BevelWidth, r.Right - BevelWidth, r.Bottom - BevelWidth};
     }
   }
-  PaintChildren(frame, clip);
+  PaintChildren(frame, clip, covering);
 }
 
 // ---- TPaintBox ----
@@ -225,7 +226,8 @@ std::vector<TRect> TForm::Update() {
 
 void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {
   // The window's own background and what its OnPaint draws, unless a child hides all of it.
-  if (!Covered(clip)) {
+  const TControl* covering = Covering(clip);
+  if (!covering) {
     painting_ = true;
     raster::FillRect(frame, clip, clip, Color);
     frame_.Canvas->SetClip(clip);
@@ -233,7 +235,7 @@ void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {
     frame_.Canvas->ResetClip();
     painting_ = false;
   }
-  PaintChildren(frame, clip);
+  PaintChildren(frame, clip, covering);
 }
 
 namespace {

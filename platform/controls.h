@@ -73,13 +73,13 @@ class TWinControl : public TControl {
   TControl* ControlAt(int x, int y);
 
  protected:
-  void PaintChildren(const raster::Surface& frame, const TRect& clip);
-  // Whether a showing opaque child covers all of clip: then nothing beneath it shows there.
-  bool Covered(const TRect& clip) const { return Covering(clip) != nullptr; }
+  // The last child painted that is showing, opaque and covers all of clip, or nullptr: where
+  // there is one, nothing beneath it shows there.
+  const TControl* Covering(const TRect& clip) const;
+  // Paints the children within clip, from `from` (what Covering(clip) gives) on.
+  void PaintChildren(const raster::Surface& frame, const TRect& clip, const TControl* from);
 
  private:
-  // The last child painted that is opaque and covers all of clip, or nullptr.
-  const TControl* Covering(const TRect& clip) const;
   friend class TControl;
   std::vector<TControl*> children_;  // in creation order; owned by the window
 };
