@@ -14,6 +14,28 @@
 
 namespace {
 
+// 256 segments of up to 30 pixels at random places in the drawing area, from (Left, Top) to
+// (Right, Bottom), the same on every run.
+std::vector<TRect> RandomSegments(const TFormMain& form) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> x(0, form.AA->Width() - 1), y(0, form.AA->Height() - 1),
+      d(-21, 21);
+  std::vector<TRect> segs;
+  while (segs.size() < 256) {
+    const int x0 = x(rng), y0 = y(rng);
+    segs.push_back({x0, y0, x0 + d(rng), y0 + d(rng)});
+  }
+  return segs;
+}
+
+// The drawing area's canvas with the eraser's pen: white, 50 pixels wide.
+TCanvas* Eraser(TFormMain& form) {
+  TCanvas* canvas = form.AA->Canvas();
+  canvas->Pen->Color = clWhite;
+  canvas->Pen->Width = 50;
+  return canvas;
+}
+
 void BM_ComposeFullFrame(benchmark::State& state) {
   const auto form = MakeMainWindow();
   const TRect whole{0, 0, form->Width(), form->Height()};
@@ -35,28 +57,14 @@ void BM_PresentEraserSegment(benchmark::State& state) {
   std::vector<std::uint8_t> surface(std::size_t(pitch) * frame.Height());
   const TRect bounds{0, 0, frame.Width(), frame.Height()};
 
-  // Segments of up to 30 pixels at random places in the area, as (x0, y0, x1, y1).
-  std::mt19937 rng(5);
-  std::uniform_int_distribution<int> x(0, form->AA->Width() - 1), y(0, form->AA->Height() - 1),
-      d(-21, 21);
-  struct Segment {
-    int x0, y0, x1, y1;
-  };
-  std::vector<Segment> segs;
-  while (segs.size() < 256) {
-    const int x0 = x(rng), y0 = y(rng);
-    segs.push_back({x0, y0, x0 + d(rng), y0 + d(rng)});
-  }
-
-  TCanvas* canvas = form->AA->Canvas();
-  canvas->Pen->Color = clWhite;
-  canvas->Pen->Width = 50;
+  const std::vector<TRect> segs = RandomSegments(*form);
+  TCanvas* canvas = Eraser(*form);
   std::size_t i = 0;
   long long pixels = 0;
   for (auto _ : state) {
-    const Segment& s = segs[i++ % segs.size()];
-    canvas->MoveTo(s.x0, s.y0);
-    canvas->LineTo(s.x1, s.y1);
+    const TRect& s = segs[i++ % segs.size()];
+    canvas->MoveTo(s.Left, s.Top);
+    canvas->LineTo(s.Right, s.Bottom);
     for (TRect r : form->Update()) {
       r = Intersect(r, bounds);
       if (r.IsEmpty()) continue;
@@ -84,18 +92,8 @@ void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
   const int pitch = view.Area.Width() * 4;
   std::vector<std::uint8_t> surface(std::size_t(pitch) * view.Area.Height());
 
-  std::mt19937 rng(5);
-  std::uniform_int_distribution<int> x(0, form->AA->Width() - 1), y(0, form->AA->Height() - 1),
-      d(-21, 21);
-  std::vector<TRect> segs;
-  while (segs.size() < 256) {
-    const int x0 = x(rng), y0 = y(rng);
-    segs.push_back({x0, y0, x0 + d(rng), y0 + d(rng)});
-  }
-
-  TCanvas* canvas = form->AA->Canvas();
-  canvas->Pen->Color = clWhite;
-  canvas->Pen->Width = 50;
+  const std::vector<TRect> segs = RandomSegments(*form);
+  TCanvas* canvas = Eraser(*form);
   std::size_t i = 0;
   long long pixels = 0;
   for (auto _ : state) {
@@ -137,9 +135,7 @@ void BM_EraserStrokeAtScale(benchmark::State& state) {
     const TPoint p{int(350 + r * std::cos(a) + 0.5), int(258 + r * std::sin(a) + 0.5)};
     if (points.empty() || p.X != points.back().X || p.Y != points.back().Y) points.push_back(p);
   }
-  TCanvas* canvas = form->AA->Canvas();
-  canvas->Pen->Color = clWhite;
-  canvas->Pen->Width = 50;
+  TCanvas* canvas = Eraser(*form);
   for (auto _ : state) {
     canvas->MoveTo(points[0].X, points[0].Y);
     for (std::size_t i = 1; i < points.size(); ++i) {
