@@ -3,7 +3,6 @@
 #include <spng.h>
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -31,34 +30,21 @@ void MakeTile(TBitmap& b, int width, int height, TColor background) {
   }
 }
 
-// How many bits are set in each 10-bit number (the x86-64 baseline has no popcount instruction).
-constexpr auto kOnes = [] {
-  std::array<unsigned char, 1024> n{};
-  for (unsigned i = 0; i < n.size(); ++i) n[i] = static_cast<unsigned char>(std::popcount(i));
-  return n;
-}();
-
 // The 1/10 greyscale reduction of a page: each 10 x 10 block averaged.
 void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
   const int w = page.Width() / 10, h = page.Height() / 10;
   thumb.SetSize(w, h);
+  // A page held one bit a pixel is read as it is held.
+  const raster::Bits* bits = page.Bits();
+  const std::vector<int> ones = bits ? raster::OnesPerTenByTen(*bits) : std::vector<int>();
   for (int ty = 0; ty < h; ++ty) {
     for (int tx = 0; tx < w; ++tx) {
       int r = 0, g = 0, b = 0;
-      if (const raster::Bits* bits = page.Bits()) {
-        // A page held one bit a pixel is read as it is held.
-        int ones = 0;
-        // A block starts at an even pixel, so its ten bits of a row lie in two bytes.
-        const int x0 = tx * 10, skip = x0 & 7;
-        for (int y = ty * 10; y < ty * 10 + 10; ++y) {
-          const unsigned char* at = bits->bits + y * bits->stride + (x0 >> 3);
-          const unsigned word = unsigned(at[0]) << 8 | at[1];
-          ones += kOnes[word >> (6 - skip) & 0x3FFu];
-        }
-        const int zeros = 100 - ones;
-        r = ones * GetRValue(bits->one) + zeros * GetRValue(bits->zero);
-        g = ones * GetGValue(bits->one) + zeros * GetGValue(bits->zero);
-        b = ones * GetBValue(bits->one) + zeros * GetBValue(bits->zero);
+      if (bits) {
+        const int one = ones[std::size_t(ty) * w + tx], zero = 100 - one;
+        r = one * GetRValue(bits->one) + zero * GetRValue(bits->zero);
+        g = one * GetGValue(bits->one) + zero * GetGValue(bits->zero);
+        b = one * GetBValue(bits->one) + zero * GetBValue(bits->zero);
       } else {
         for (int y = ty * 10; y < ty * 10 + 10; ++y) {
           const std::uint32_t* row = page.Pixels() + std::size_t(y) * page.Width() + tx * 10;

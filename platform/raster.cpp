@@ -1,6 +1,7 @@
 #include "platform/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -103,6 +104,37 @@ TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src
       out[x + i] = src.zero ^ (differ & (0u - (bits[i >> 3] >> (7 - (i & 7)) & 1u)));
   }
   return p;
+}
+
+namespace {
+
+// How many bits are set in each 10-bit number (the x86-64 baseline has no popcount instruction).
+constexpr auto kOnes = [] {
+  std::array<unsigned char, 1024> n{};
+  for (unsigned i = 0; i < n.size(); ++i) n[i] = static_cast<unsigned char>(std::popcount(i));
+  return n;
+}();
+
+}  // namespace
+
+std::vector<int> OnesPerTenByTen(const Bits& src) {
+  const int w = std::max(src.width, 0) / 10, h = std::max(src.height, 0) / 10;
+  std::vector<int> ones(std::size_t(w) * h);
+  for (int ty = 0; ty < h; ++ty) {
+    for (int tx = 0; tx < w; ++tx) {
+      // A block starts at an even pixel, so its ten bits of a row lie in two bytes; its last
+      // bit is inside the row, so both bytes are, whatever the width.
+      const int x0 = tx * 10, skip = x0 & 7;
+      int n = 0;
+      for (int y = ty * 10; y < ty * 10 + 10; ++y) {
+        const unsigned char* at = src.bits + y * src.stride + (x0 >> 3);
+        const unsigned word = unsigned(at[0]) << 8 | at[1];
+        n += kOnes[word >> (6 - skip) & 0x3FFu];
+      }
+      ones[std::size_t(ty) * w + tx] = n;
+    }
+  }
+  return ones;
 }
 
 namespace {

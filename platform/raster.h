@@ -44,6 +44,11 @@ struct Bits {
 // and to dst. Returns the rectangle changed.
 TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src);
 
+// How many bits are set in each 10 x 10 block of src, the blocks row by row from the top-left
+// corner: (src.width / 10) x (src.height / 10) counts; a part block at the right or bottom edge
+// is not counted.
+std::vector<int> OnesPerTenByTen(const Bits& src);
+
 // A line of the given width from (x0, y0) to (x1, y1) with round ends: every pixel whose centre
 // lies closer than width / 2 to the segment. Odd widths centre on the pixels of the end points,
 // even widths on their top-left corners, so a line of width w is w pixels across. Returns the

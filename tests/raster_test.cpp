@@ -324,6 +324,31 @@ TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {
   EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MIN, 0, src), TRect{});
 }
 
+// The set bits of each 10 x 10 block, for widths that end a row anywhere in a byte.
+TEST(OnesPerTenByTen, EveryBlockAgainstItsBits) {
+  std::mt19937 rng(11);
+  for (const int w : {10, 23, 30, 64, 75, 705}) {
+    const int h = 21, stride = (w + 7) / 8;
+    std::vector<unsigned char> bits(std::size_t(stride) * h);
+    for (unsigned char& b : bits) b = static_cast<unsigned char>(rng());
+    const std::vector<int> got = raster::OnesPerTenByTen({bits.data(), w, h, stride, 0, 1});
+    ASSERT_EQ(got.size(), std::size_t(w / 10) * 2) << w;
+    int wrong = 0;
+    for (int ty = 0; ty < 2; ++ty) {
+      for (int tx = 0; tx < w / 10; ++tx) {
+        int want = 0;
+        for (int y = ty * 10; y < ty * 10 + 10; ++y) {
+          for (int x = tx * 10; x < tx * 10 + 10; ++x) {
+            want += bits[std::size_t(y) * stride + x / 8] >> (7 - x % 8) & 1;
+          }
+        }
+        wrong += got[std::size_t(ty) * (w / 10) + tx] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << w;
+  }
+}
+
 // A bitmap held one bit a pixel is widened before its own canvas is first used, so whatever is
 // done on it, through a canvas pointer taken before, acts on the picture and is reported.
 TEST(OneBitBitmap, ItsCanvasWidensItBeforeItIsUsed) {
