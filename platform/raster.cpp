@@ -786,16 +786,6 @@ TRect SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int 
   return {int(left + first), y, int(left + first + n), y + 1};
 }
 
-TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
-                  std::vector<std::uint32_t>& out) {
-  r = Intersect(Intersect(r, before.Bounds()), now.Bounds());
-  TRect covered;
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    covered = Union(covered, SaveRowChanges(before.Row(y), now.Row(y), y, r.Left, r.Right, out));
-  }
-  return covered;
-}
-
 bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved) {
   const std::uint32_t* const begin = saved.data();
   const std::uint32_t* const end = begin + saved.size();

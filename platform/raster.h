@@ -87,12 +87,6 @@ const std::uint32_t* UnpackPixels(const std::uint32_t* in, const std::uint32_t* 
 TRect SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int y, int left,
                      int right, std::vector<std::uint32_t>& out);
 
-// Appends to out, for every row of r (clipped to both surfaces, which must be the same size)
-// where `now` differs from `before`, the span from its first to its last differing pixel, with
-// the pixels of `before` there. Returns the rectangle those spans cover (empty if none differ).
-TRect SaveChanges(const Surface& before, const Surface& now, TRect r,
-                  std::vector<std::uint32_t>& out);
-
 // Puts the spans saved in `saved` back into s and replaces them in `saved` by the pixels they
 // covered, so that a second call undoes the first. Returns false, changing nothing, when `saved`
 // does not fit s.

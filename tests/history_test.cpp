@@ -11,6 +11,18 @@ namespace {
 
 using Pixels = std::vector<std::uint32_t>;
 
+// Saves the changed span of every row of r (inside both pictures, of one size) as the history
+// does; returns the rectangle the spans cover.
+TRect SaveChanges(const raster::Surface& before, const raster::Surface& now, const TRect& r,
+                  Pixels& out) {
+  TRect covered;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    covered =
+        Union(covered, raster::SaveRowChanges(before.Row(y), now.Row(y), y, r.Left, r.Right, out));
+  }
+  return covered;
+}
+
 TEST(PackedPixels, UnpackToWhatWasPackedAndCostAtMostOneWordMore) {
   std::mt19937 rng(3);
   Pixels noise(300), stripes(300), mixed;
@@ -76,7 +88,7 @@ TEST(SavedChanges, SwapBackAndForthBetweenTheTwoPictures) {
     }
     const Pixels original = before.px, changed = now.px;
     Pixels saved;
-    const TRect r = raster::SaveChanges(before.S(), now.S(), now.S().Bounds(), saved);
+    const TRect r = SaveChanges(before.S(), now.S(), now.S().Bounds(), saved);
     EXPECT_EQ(r.IsEmpty(), original == changed);
     // Every pixel outside the rectangle returned is the same in both.
     for (int y = 0; y < 40; ++y) {
@@ -98,7 +110,7 @@ TEST(SavedChanges, OnlyTheRectangleAskedForIsLookedAt) {
   now.px[3 * 20 + 4] = 0;   // inside
   now.px[8 * 20 + 15] = 0;  // outside
   Pixels saved;
-  EXPECT_EQ(raster::SaveChanges(before.S(), now.S(), {0, 0, 10, 5}, saved), TRect(4, 3, 5, 4));
+  EXPECT_EQ(SaveChanges(before.S(), now.S(), {0, 0, 10, 5}, saved), TRect(4, 3, 5, 4));
   ASSERT_TRUE(raster::SwapChanges(now.S(), saved));
   EXPECT_EQ(now.px[3 * 20 + 4], 0xFFFFFFu);
   EXPECT_EQ(now.px[8 * 20 + 15], 0u);
@@ -107,7 +119,7 @@ TEST(SavedChanges, OnlyTheRectangleAskedForIsLookedAt) {
 TEST(SavedChanges, SpansThatDoNotFitChangeNothing) {
   Picture before(20, 10), now(20, 10, 0);
   Pixels saved;
-  raster::SaveChanges(before.S(), now.S(), now.S().Bounds(), saved);
+  SaveChanges(before.S(), now.S(), now.S().Bounds(), saved);
   Picture small(10, 10, 0);
   Pixels kept = saved;
   EXPECT_FALSE(raster::SwapChanges(small.S(), kept));  // rows too wide
