@@ -36,6 +36,31 @@ TCanvas* Eraser(TFormMain& form) {
   return canvas;
 }
 
+// A window surface of XRGB8888 pixels showing the frame as the back end does with --scale=N
+// (N = 0: reduced to 640 x 480, as on a small screen).
+struct ScaledWindow {
+  ScaledWindow(const TBitmap& f, int n)
+      : frame(f),
+        view(n > 0 ? FitView(f.Width(), f.Height(), f.Width() * n, f.Height() * n, n)
+                   : FitView(f.Width(), f.Height(), 640, 480, 0)),
+        scaler(f.Width(), f.Height(), view.Area.Width(), view.Area.Height()),
+        pitch(view.Area.Width() * 4),
+        surface(std::size_t(pitch) * view.Area.Height()) {}
+  // Shows the part r of the frame composed again; returns how many window pixels that is.
+  long long Show(const TRect& r) {
+    const TRect w = view.ToWindow(r);
+    if (w.IsEmpty()) return 0;
+    sdl::CopyView(frame, view, scaler, w, sdl::FormatXRGB8888(), surface.data(), pitch);
+    return (long long)w.Width() * w.Height();
+  }
+
+  const TBitmap& frame;
+  const TView view;
+  const raster::Scaler scaler;
+  const int pitch;
+  std::vector<std::uint8_t> surface;
+};
+
 void BM_ComposeFullFrame(benchmark::State& state) {
   const auto form = MakeMainWindow();
   const TRect whole{0, 0, form->Width(), form->Height()};
@@ -83,14 +108,7 @@ BENCHMARK(BM_PresentEraserSegment);
 void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
   const int n = int(state.range(0));
   const auto form = MakeMainWindow();
-  const TBitmap& frame = form->Frame();
-  // N = 0: reduced to 640 x 480, as on a small screen.
-  const TView view =
-      n > 0 ? FitView(frame.Width(), frame.Height(), frame.Width() * n, frame.Height() * n, n)
-            : FitView(frame.Width(), frame.Height(), 640, 480, 0);
-  const raster::Scaler scaler(frame.Width(), frame.Height(), view.Area.Width(), view.Area.Height());
-  const int pitch = view.Area.Width() * 4;
-  std::vector<std::uint8_t> surface(std::size_t(pitch) * view.Area.Height());
+  ScaledWindow window(form->Frame(), n);
 
   const std::vector<TRect> segs = RandomSegments(*form);
   TCanvas* canvas = Eraser(*form);
@@ -100,12 +118,7 @@ void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
     const TRect& s = segs[i++ % segs.size()];
     canvas->MoveTo(s.Left, s.Top);
     canvas->LineTo(s.Right, s.Bottom);
-    for (const TRect& r : form->Update()) {
-      const TRect w = view.ToWindow(r);
-      if (w.IsEmpty()) continue;
-      sdl::CopyView(frame, view, scaler, w, sdl::FormatXRGB8888(), surface.data(), pitch);
-      pixels += (long long)w.Width() * w.Height();
-    }
+    for (const TRect& r : form->Update()) pixels += window.Show(r);
     benchmark::ClobberMemory();
   }
   state.counters["window pixels"] =
@@ -121,14 +134,7 @@ BENCHMARK(BM_PresentEraserSegmentAtScale)->Arg(1)->Arg(2)->Arg(3);
 void BM_EraserStrokeAtScale(benchmark::State& state) {
   const int n = int(state.range(0));
   const auto form = MakeMainWindow();
-  const TBitmap& frame = form->Frame();
-  // N = 0: reduced to 640 x 480, as on a small screen.
-  const TView view =
-      n > 0 ? FitView(frame.Width(), frame.Height(), frame.Width() * n, frame.Height() * n, n)
-            : FitView(frame.Width(), frame.Height(), 640, 480, 0);
-  const raster::Scaler scaler(frame.Width(), frame.Height(), view.Area.Width(), view.Area.Height());
-  const int pitch = view.Area.Width() * 4;
-  std::vector<std::uint8_t> surface(std::size_t(pitch) * view.Area.Height());
+  ScaledWindow window(form->Frame(), n);
   std::vector<TPoint> points;
   for (int k = 0; points.size() <= 2000 && k < 100000; ++k) {
     const double a = k * 0.0125, r = std::max(0.0, 200 - a * 200 / (10 * 3.14159265358979));
@@ -140,12 +146,7 @@ void BM_EraserStrokeAtScale(benchmark::State& state) {
     canvas->MoveTo(points[0].X, points[0].Y);
     for (std::size_t i = 1; i < points.size(); ++i) {
       canvas->LineTo(points[i].X, points[i].Y);
-      for (const TRect& r : form->Update()) {
-        const TRect w = view.ToWindow(r);
-        if (!w.IsEmpty()) {
-          sdl::CopyView(frame, view, scaler, w, sdl::FormatXRGB8888(), surface.data(), pitch);
-        }
-      }
+      for (const TRect& r : form->Update()) window.Show(r);
     }
     benchmark::ClobberMemory();
   }
