@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from driver import XServer  # noqa: E402
 from input_burst import Burst  # noqa: E402
 from PIL import Image  # noqa: E402
-from real_window import AREA, flood_points  # noqa: E402
+from real_window import AREA, flood_stroke  # noqa: E402
 
 
 def proc(pid):
@@ -43,17 +43,8 @@ def one(prog, replay, moves, keys, escape):
         win = app.window("Paint Kettle", timeout=10)
         win.focus()
         burst = Burst(x.name)
-        points = flood_points(moves, win.x, win.y)
+        points = flood_stroke(burst, moves, win.x, win.y, keys)
         start = (win.x + 100, win.y + 400)
-        burst.move(*start)
-        burst.press(1)
-        if keys:
-            for i in range(0, len(points), 100):
-                burst.moves(points[i:i + 100])
-                burst.key("a")
-        else:
-            burst.moves(points)
-        burst.release(1)
         if escape:
             burst.key("Escape")
         _, cpu0 = proc(app.pid)

@@ -389,6 +389,23 @@ def flood_points(count, ox, oy):
     return points
 
 
+def flood_stroke(burst, count, ox, oy, keys):
+    """Puts on `burst` a stroke pressed at the start of the area's row 400 (window offset by
+    (ox, oy)) through the `count` moves of flood_points, with the key "a" after every hundred
+    moves when `keys` is true, and released."""
+    points = flood_points(count, ox, oy)
+    burst.move(ox + 100, oy + 400)
+    burst.press(1)
+    if keys:
+        for i in range(0, len(points), 100):
+            burst.moves(points[i:i + 100])
+            burst.key("a")
+    else:
+        burst.moves(points)
+    burst.release(1)
+    return points
+
+
 def floods(checks, x, prog, replay, shots):
     """Bursts of input sent as fast as the X server takes them, each answered in full: a stroke
     through every point of 200 000 moves, the same with keys in it, then Escape or a stop request
@@ -402,17 +419,8 @@ def floods(checks, x, prog, replay, shots):
     burst = Burst(x.name)
     try:
         for keys in (False, True):
-            points = flood_points(200000, win.x, win.y)
+            points = flood_stroke(burst, 200000, win.x, win.y, keys)
             start = (win.x + 100, win.y + 400)
-            burst.move(*start)
-            burst.press(1)
-            if keys:
-                for i in range(0, len(points), 100):
-                    burst.moves(points[i:i + 100])
-                    burst.key("a")
-            else:
-                burst.moves(points)
-            burst.release(1)
             sent = burst.send()
             # What the same input draws, by the program's own code without a display.
             lines = [f"m {start[0] - win.x} {start[1] - win.y}", f"d {start[0] - win.x} {start[1] - win.y}"]
