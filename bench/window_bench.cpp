@@ -36,6 +36,24 @@ TCanvas* Eraser(TFormMain& form) {
   return canvas;
 }
 
+// One random eraser segment an iteration on the drawing area, each part composed again put on
+// the screen by `show`, which returns how many pixels it wrote; their mean is the counter `name`.
+template <class Show>
+void EraseSegments(benchmark::State& state, TFormMain& form, const char* name, Show show) {
+  const std::vector<TRect> segs = RandomSegments(form);
+  TCanvas* canvas = Eraser(form);
+  std::size_t i = 0;
+  long long pixels = 0;
+  for (auto _ : state) {
+    const TRect& s = segs[i++ % segs.size()];
+    canvas->MoveTo(s.Left, s.Top);
+    canvas->LineTo(s.Right, s.Bottom);
+    for (const TRect& r : form.Update()) pixels += show(r);
+    benchmark::ClobberMemory();
+  }
+  state.counters[name] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+
 // A window surface of XRGB8888 pixels showing the frame as the back end does with --scale=N
 // (N = 0: reduced to 640 x 480, as on a small screen).
 struct ScaledWindow {
@@ -82,23 +100,12 @@ void BM_PresentEraserSegment(benchmark::State& state) {
   std::vector<std::uint8_t> surface(std::size_t(pitch) * frame.Height());
   const TRect bounds{0, 0, frame.Width(), frame.Height()};
 
-  const std::vector<TRect> segs = RandomSegments(*form);
-  TCanvas* canvas = Eraser(*form);
-  std::size_t i = 0;
-  long long pixels = 0;
-  for (auto _ : state) {
-    const TRect& s = segs[i++ % segs.size()];
-    canvas->MoveTo(s.Left, s.Top);
-    canvas->LineTo(s.Right, s.Bottom);
-    for (TRect r : form->Update()) {
-      r = Intersect(r, bounds);
-      if (r.IsEmpty()) continue;
-      sdl::CopyFrame(frame, r, sdl::FormatXRGB8888(), surface.data(), pitch);
-      pixels += (long long)r.Width() * r.Height();
-    }
-    benchmark::ClobberMemory();
-  }
-  state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+  EraseSegments(state, *form, "pixels", [&](TRect r) {
+    r = Intersect(r, bounds);
+    if (r.IsEmpty()) return 0ll;
+    sdl::CopyFrame(frame, r, sdl::FormatXRGB8888(), surface.data(), pitch);
+    return (long long)r.Width() * r.Height();
+  });
 }
 
 BENCHMARK(BM_PresentEraserSegment);
@@ -110,19 +117,7 @@ void BM_PresentEraserSegmentAtScale(benchmark::State& state) {
   const auto form = MakeMainWindow();
   ScaledWindow window(form->Frame(), n);
 
-  const std::vector<TRect> segs = RandomSegments(*form);
-  TCanvas* canvas = Eraser(*form);
-  std::size_t i = 0;
-  long long pixels = 0;
-  for (auto _ : state) {
-    const TRect& s = segs[i++ % segs.size()];
-    canvas->MoveTo(s.Left, s.Top);
-    canvas->LineTo(s.Right, s.Bottom);
-    for (const TRect& r : form->Update()) pixels += window.Show(r);
-    benchmark::ClobberMemory();
-  }
-  state.counters["window pixels"] =
-      benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+  EraseSegments(state, *form, "window pixels", [&](const TRect& r) { return window.Show(r); });
 }
 
 BENCHMARK(BM_PresentEraserSegmentAtScale)->Arg(1)->Arg(2)->Arg(3);
