@@ -34,11 +34,11 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from driver import XServer, image  # noqa: E402
+from driver.frame import AREA  # noqa: E402
 from PIL import Image  # noqa: E402
 
 SCREEN = (1280, 1024)
 WX, WY = (SCREEN[0] - 800) // 2, (SCREEN[1] - 600) // 2
-AREA = (90, 32, 789, 531)
 CENTRE = (440, 290)
 
 

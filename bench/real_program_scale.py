@@ -25,10 +25,10 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests"))
 sys.path.insert(0, here)
 from driver import XServer, image  # noqa: E402
+from driver.frame import AREA  # noqa: E402
 from real_program import cpu_ns, settle, span, spiral  # noqa: E402
 
 SCREEN = (2560, 1440)
-AREA = (90, 32, 789, 531)
 
 
 def stroke_at(x, prog, scale, moves, shots, pause=0.0):

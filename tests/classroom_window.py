@@ -23,17 +23,12 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import XServer, image, script  # noqa: E402
 from driver.image import hexc  # noqa: E402
+from driver.frame import AREA, BG, NAVY, SWATCH, WHITE  # noqa: E402
 from PIL import Image  # noqa: E402
 from Xlib import X, XK, protocol  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 FW, FH = 800, 600
-BG = 0xD5D2D0
-NAVY = 0x000080
-WHITE = 0xFFFFFF
-AREA = (90, 32, 789, 531)
-SWATCH = (13, 543, 74, 588)
-# The square the pencil draws (frame coordinates; the default pencil is 5 pixels wide), a point
 # inside it for the kettle, and the palette point picked.
 SQUARE = (200, 150, 400, 300)
 PICK = (9 + 34, 334 + 66)

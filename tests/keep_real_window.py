@@ -19,13 +19,11 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Fatal, XServer, image, script  # noqa: E402
+from driver.frame import AREA, NAVY, WHITE  # noqa: E402
 from PIL import Image  # noqa: E402
 from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-NAVY = 0x000080
-WHITE = 0xFFFFFF
-AREA = (90, 32, 789, 531)  # the drawing area, both corners inside
 SCREEN = (1280, 1024)
 INSIDE = "PK_KEEP_TEST_NAMESPACE"  # set once the test runs in its own mount namespace
 

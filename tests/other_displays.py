@@ -27,15 +27,10 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Window, XServer, end, image, run, script  # noqa: E402
 from driver.image import hexc, rgb  # noqa: E402
+from driver.frame import AREA, BG, LADYBIRD, NAVY, SWATCH, WHITE  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
-BG = 0xD5D2D0      # the window's background
-NAVY = 0x000080    # the starting colour
-WHITE = 0xFFFFFF
-AREA = (90, 32, 789, 531)      # the drawing area
-SWATCH = (13, 543, 74, 588)    # inside the swatch's bevel
 SCREEN = (1280, 1024)
-LADYBIRD = 328                 # left edge of the ladybird page's thumbnail
 
 
 def tolerance(x):

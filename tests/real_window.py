@@ -25,15 +25,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import XServer, image, run, script  # noqa: E402
 from driver.script import x_server  # noqa: E402
 from driver.image import hexc  # noqa: E402
+from driver.frame import AREA, BG, NAVY, SWATCH, WHITE  # noqa: E402
 from input_burst import Burst  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
-BG = 0xD5D2D0      # the window's background
-NAVY = 0x000080    # the starting colour
-WHITE = 0xFFFFFF
 BLACK = 0x000000
-AREA = (90, 32, 789, 531)      # the drawing area
-SWATCH = (13, 543, 74, 588)    # inside the swatch's bevel
 WIDTHS = (9, 242, 78, 331)     # the three width buttons
 SCREEN = (1280, 1024)
 # Thumbnails: the name of the page each puts down and its left edge.

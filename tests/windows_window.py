@@ -23,15 +23,10 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import image, run, script  # noqa: E402
 from driver.image import hexc  # noqa: E402
+from driver.frame import AREA, BG, LADYBIRD, NAVY, SWATCH, WHITE  # noqa: E402
 
 WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "wine.sh")
-BG = 0xD5D2D0      # the window's background
-NAVY = 0x000080    # the starting colour
-WHITE = 0xFFFFFF
-AREA = (90, 32, 789, 531)      # the drawing area
-SWATCH = (13, 543, 74, 588)    # inside the swatch's bevel
 SCREEN = (1280, 1024)
-LADYBIRD = 328                 # the left edge of the ladybird page's thumbnail
 GREEN = (34, 66)               # a point of the palette's green row
 BLUE = (34, 133)               # ... and of its blue row
 
