@@ -3,7 +3,7 @@
 
 #include "app/form_main.h"
 #include "app/options.h"
-#include "platform/picture_file.h"
+#include "platform/files.h"
 #include "platform/sdl/application.h"
 
 int main(int argc, char** argv) {

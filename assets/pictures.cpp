@@ -1,7 +1,5 @@
 #include "assets/pictures.h"
 
-#include <spng.h>
-
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -9,6 +7,7 @@
 
 #include "assets/embedded.h"
 #include "assets/palette.h"
+#include "platform/png.h"
 
 namespace pk {
 
@@ -63,38 +62,6 @@ void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
 }
 
 }  // namespace
-
-bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
-  // The pictures are built into the program, so their zlib checksums need no second check.
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
-  if (!ctx) return false;
-  bool ok = false;
-  spng_ihdr ihdr{};
-  std::size_t bytes = 0;
-  if (spng_set_png_buffer(ctx, data, size) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-      ihdr.width <= 4096 && ihdr.height <= 4096 &&
-      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0) {
-    const int w = int(ihdr.width), h = int(ihdr.height);
-    const std::size_t n = std::size_t(w) * h;
-    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth == 1) {
-      // The colouring pages, one bit a pixel: decoded and held as they are stored (a set bit is
-      // white), and widened only where they are put down or their pixels are asked for.
-      std::vector<unsigned char> bits((std::size_t(w) + 7) / 8 * h);
-      ok = spng_decode_image(ctx, bits.data(), bits.size(), SPNG_FMT_PNG, 0) == 0;
-      if (ok) {
-        b.SetBits(w, h, std::move(bits), 0xFF000000u, 0xFFFFFFFFu);
-      } else {
-        b.SetSize(w, h);
-      }
-    } else {
-      b.SetSize(w, h);
-      // RGBA bytes read as little-endian 32-bit words are 0xAABBGGRR: a TColor with alpha on top.
-      if (bytes == n * 4) ok = spng_decode_image(ctx, b.Pixels(), bytes, SPNG_FMT_RGBA8, 0) == 0;
-    }
-  }
-  spng_ctx_free(ctx);
-  return ok;
-}
 
 namespace {
 

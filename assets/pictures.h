@@ -52,7 +52,4 @@ void BuildPictures(PictureSet& set);
 inline constexpr TColor kTileUp = 0xE6E6E6;    // #E6E6E6
 inline constexpr TColor kTileDown = 0xC29E66;  // #669EC2
 
-// Decodes a PNG held in memory into b, alpha kept in the top byte; false if it is not one.
-bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b);
-
 }  // namespace pk

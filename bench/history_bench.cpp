@@ -7,7 +7,7 @@
 #include <random>
 
 #include "assets/pictures.h"
-#include "platform/history.h"
+#include "paint/history.h"
 
 namespace {
 

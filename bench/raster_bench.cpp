@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "tests/regions.h"
 
 #if defined(PK_BENCH_OPENCV)

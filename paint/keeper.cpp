@@ -4,7 +4,8 @@
 #include <ctime>
 #include <system_error>
 
-#include "platform/picture_file.h"
+#include "platform/files.h"
+#include "platform/png.h"
 
 namespace {
 

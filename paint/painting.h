@@ -8,7 +8,7 @@
 #include "paint/keeper.h"
 #include "paint/painting_state.h"
 #include "platform/controls.h"
-#include "platform/history.h"
+#include "paint/history.h"
 
 class TPainting {
  public:

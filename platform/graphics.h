@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "platform/types.h"
 
 class TBitmap;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/geometry.h"
+#include "platform/raster/geometry.h"
 
 // The keys and buttons held with a pointer or key event, one bit each.
 using TShiftState = std::uint32_t;

@@ -4,7 +4,7 @@
 // needed: a back end measures the screen and hands the numbers in.
 #pragma once
 
-#include "platform/geometry.h"
+#include "platform/raster/geometry.h"
 
 inline constexpr int kMaxScale = 8;
 

@@ -1,6 +1,6 @@
 // Undo and redo: the packed spans against the pixels they came from, and the steps of a picture
 // with its budget.
-#include "platform/history.h"
+#include "paint/history.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,8 @@
 
 #include "assets/pictures.h"
 #include "paint/keeper.h"
-#include "platform/picture_file.h"
+#include "platform/files.h"
+#include "platform/png.h"
 #include "tests/fixture.h"
 #include "tests/temp_file.h"
 

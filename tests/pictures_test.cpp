@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "assets/embedded.h"
-#include "platform/raster.h"
+#include "platform/png.h"
+#include "platform/raster/raster.h"
 #include "tests/fixture.h"
 #include "tests/regions.h"
 

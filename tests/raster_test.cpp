@@ -1,6 +1,6 @@
 // The pixel work: wide lines against an exact reference, the flood fill against a labelling,
 // one-bit pictures widened, clipping of every operation and far-away coordinates.
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "platform/raster/geometry.h"
 
 namespace regions {
 

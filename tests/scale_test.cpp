@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/controls.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "platform/view.h"
 
 class TApplication {

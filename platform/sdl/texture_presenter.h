@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "platform/view.h"
 
 namespace sdl {

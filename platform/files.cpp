@@ -1,7 +1,6 @@
-#include "platform/picture_file.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
-#include <spng.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -24,12 +23,6 @@ extern char** environ;
 namespace pk {
 
 namespace {
-
-struct SpngContext {
-  spng_ctx* ctx;
-  explicit SpngContext(int flags) : ctx(spng_ctx_new(flags)) {}
-  ~SpngContext() { spng_ctx_free(ctx); }
-};
 
 #if defined(_WIN32)
 ssize_t PlainWrite(int fd, const void* data, std::size_t size) {
@@ -151,37 +144,6 @@ void Close(int fd) {
 }  // namespace
 
 WriteFunction WriteHook = PlainWrite;
-
-std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
-                                     std::string& error) {
-  std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-  for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) {
-    rgb[3 * i] = static_cast<unsigned char>(pixels[i]);
-    rgb[3 * i + 1] = static_cast<unsigned char>(pixels[i] >> 8);
-    rgb[3 * i + 2] = static_cast<unsigned char>(pixels[i] >> 16);
-  }
-  SpngContext png(SPNG_CTX_ENCODER);
-  spng_ihdr ihdr = {};
-  ihdr.width = std::uint32_t(w);
-  ihdr.height = std::uint32_t(h);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  int r = png.ctx ? 0 : SPNG_EMEM;
-  if (!r) r = spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  if (!r) r = spng_set_ihdr(png.ctx, &ihdr);
-  if (!r)
-    r = spng_encode_image(png.ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  std::size_t size = 0;
-  void* buffer = r ? nullptr : spng_get_png_buffer(png.ctx, &size, &r);
-  if (!buffer) {
-    error = r ? spng_strerror(r) : "cannot encode the picture";
-    return {};
-  }
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  std::vector<unsigned char> out(bytes, bytes + size);
-  std::free(buffer);
-  return out;
-}
 
 std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& ext,
                          const std::vector<unsigned char>& data, std::string& error) {

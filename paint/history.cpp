@@ -1,4 +1,4 @@
-#include "platform/history.h"
+#include "paint/history.h"
 
 #include <algorithm>
 

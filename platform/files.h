@@ -1,5 +1,4 @@
-// Pictures as files: PNG encoding with libspng, safe writing of a new file, and the
-// user's pictures folder.
+// Files: safe writing of a new file, and the user's pictures folder.
 #pragma once
 
 #include <sys/types.h>
@@ -10,10 +9,6 @@
 #include <vector>
 
 namespace pk {
-
-// Encodes w × h pixels laid out 0x00BBGGRR, rows w pixels apart, as an 8-bit RGB PNG. Empty,
-// with `error` set, when it cannot.
-std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h, std::string& error);
 
 // Writes `data` as a new file in `folder` (made first if it is missing), named stem + ext, or
 // stem-2 + ext, stem-3 + ext, ... when that name is taken: an existing file is never replaced.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "platform/raster/geometry.h"
 
 namespace raster {
 
