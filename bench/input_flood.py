@@ -8,7 +8,7 @@ Escape at the end of the burst, the time until it has exited and its exit status
 
     /usr/bin/python3 bench/input_flood.py build/paint-kettle build/tests/pk_replay [MOVES]
 
-Needs Xvfb, python3-xlib and python3-pil. Not a test: its figures go in the README.
+Needs Xvfb, python3-xlib and python3-pil. Not a test: its figures go in docs/measurements.md.
 """
 
 import io

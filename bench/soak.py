@@ -2,7 +2,7 @@
 """A long run of the real program: a million input events at a person's pace in a real X window
 (strokes with every tool, pages, kettle fills, palette picks, undo and redo), with the program's
 resident memory and CPU time read from /proc every 100 000 events. Not a test: its figures go in
-the README's reliability section.
+the reliability section of docs/measurements.md.
 
     /usr/bin/python3 bench/soak.py build/paint-kettle [EVENTS [PER-SECOND]]
 

@@ -1,4 +1,4 @@
-"""Paint Kettle's speed in the browser (figures for the README, not a test): the size of the
+"""Paint Kettle's speed in the browser (figures for docs/measurements.md, not a test): the size of the
 site, the time from navigation to the first complete frame on localhost, and the page's
 main-thread time for each drawn move of a 2000-move eraser stroke, with the pixels sent to the
 canvas for each. Runs the built site (platform/sdl/web/build.sh) in Debian's headless Chromium.
