@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/sdl/application.h"
+#include "platform/sdl/presenter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The back end over SDL2: the application object, which starts the window system, creates the
-// main window and runs the loop, and the copy of the frame into a window's pixels. Only the
-// files of this folder include SDL.
+// main window and runs the loop. The window's input is in input.h, the ways of showing its frame
+// in presenter.h and the presenters beside it. Only the files of this folder include SDL.
 #pragma once
 
 #include <cstdint>
@@ -50,16 +50,6 @@ extern TApplication* Application;
 struct SDL_Window;
 
 namespace sdl {
-
-// SDL's number for the window pixel format most X and Windows screens have (XRGB8888).
-std::uint32_t FormatXRGB8888();
-// Copies the part r of the frame into pixels of a window's format (SDL's number for it), whose
-// top-left pixel is at `pixels`, rows `pitch` bytes apart. False where SDL cannot convert.
-bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels, int pitch);
-// Shows the part r (window coordinates) of a window showing `frame` as `view` says, with
-// `scaler` made for the view's size, in pixels of a window's format as for CopyFrame.
-bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& scaler, const TRect& r,
-              std::uint32_t format, void* pixels, int pitch);
 
 // From now on a broken X connection (the server gone, or the connection closed by it) ends the
 // program at once with one line on stderr and status 1, after calling `before` (which must not

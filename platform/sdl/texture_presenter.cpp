@@ -2,8 +2,8 @@
 
 namespace sdl {
 
-std::unique_ptr<TexturePresenter> TexturePresenter::Create(SDL_Window* window, int width,
-                                                           int height, std::string& why) {
+std::unique_ptr<Presenter> TexturePresenter::Make(SDL_Window* window, int width, int height,
+                                                  std::string& why) {
   // No vertical sync: a stroke is shown as soon as it is drawn, and nothing waits on a frame
   // callback while the window is covered.
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
@@ -23,7 +23,7 @@ std::unique_ptr<TexturePresenter> TexturePresenter::Create(SDL_Window* window, i
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  return std::unique_ptr<TexturePresenter>(
+  return std::unique_ptr<Presenter>(
       new TexturePresenter(renderer, texture, width, height, info.name ? info.name : "?"));
 }
 
@@ -72,21 +72,20 @@ bool TexturePresenter::Present(const TBitmap& frame, const TView& view,
   return true;
 }
 
-void TexturePresenter::OutputSize(int& width, int& height) const {
+void TexturePresenter::OutputSize(int& width, int& height) {
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) width = height = 0;
 }
 
-bool TexturePresenter::Resize(int width, int height) {
-  if (width == width_ && height == height_) return true;
+void TexturePresenter::Resize(int width, int height) {
+  if (width == width_ && height == height_) return;
   SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888,
                                            SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!texture) return false;
+  if (!texture) return;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_DestroyTexture(texture_);
   texture_ = texture;
   width_ = width;
   height_ = height;
-  return true;
 }
 
 }  // namespace sdl

@@ -9,20 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/raster/raster.h"
-#include "platform/view.h"
+#include "platform/sdl/presenter.h"
 
 namespace sdl {
 
-class TexturePresenter {
+class TexturePresenter final : public Presenter {
  public:
   // A renderer and a texture of the frame's size as shown (width × height) on `window`; null, with
   // the reason in `why`, where SDL has no renderer that works there. The window may be made again
   // by SDL (to give it an OpenGL context), so set its icon and show it afterwards.
-  static std::unique_ptr<TexturePresenter> Create(SDL_Window* window, int width, int height,
-                                                  std::string& why);
-  ~TexturePresenter();
+  static std::unique_ptr<Presenter> Make(SDL_Window* window, int width, int height,
+                                         std::string& why);
+  ~TexturePresenter() override;
   TexturePresenter(const TexturePresenter&) = delete;
   TexturePresenter& operator=(const TexturePresenter&) = delete;
 
@@ -32,10 +30,15 @@ class TexturePresenter {
   // the renderer fails.
   bool Present(const TBitmap& frame, const TView& view, const raster::Scaler& scaler,
                const std::vector<TRect>& parts, TColor background);
+  bool Present(const Picture& p, const std::vector<TRect>& parts, bool all) override {
+    return all ? Present(p.frame, p.view, p.scaler, {p.view.Area}, p.background)
+               : Present(p.frame, p.view, p.scaler, parts, p.background);
+  }
   // The size of the window's pixels that the renderer draws.
-  void OutputSize(int& width, int& height) const;
+  void OutputSize(int& width, int& height) override;
   // A texture of the new size in place of the old one, for a frame shown larger or smaller.
-  bool Resize(int width, int height);
+  void Resize(int width, int height) override;
+  std::string Name() const override { return std::string("renderer (") + name_ + ")"; }
   // The renderer SDL chose: "opengl", "opengles2", "software", ...
   const char* RendererName() const { return name_; }
 

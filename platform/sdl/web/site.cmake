@@ -1,6 +1,7 @@
 # The program for the browser: paint-kettle.js and paint-kettle.wasm, a module the page starts
 # with PaintKettle({canvas: ...}) and can start again after it ended.
-target_sources(pk_sdl PRIVATE ${CMAKE_SOURCE_DIR}/platform/sdl/web.cpp)
+target_sources(pk_sdl PRIVATE ${CMAKE_SOURCE_DIR}/platform/sdl/web.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sdl/web_presenter.cpp)
 target_link_options(paint-kettle PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=PaintKettle

@@ -1,0 +1,216 @@
+#include "platform/sdl/input.h"
+
+#include <string_view>
+
+#include "platform/sdl/application.h"
+
+namespace sdl {
+
+namespace {
+
+// The Shift, Alt and Ctrl keys held: as SDL knows them now, or as a key event carried them (SDL
+// reads a whole batch of X events before the first is handled, so by then a quick chord's
+// releases may already be counted).
+TShiftState ModifierState(SDL_Keymod m = SDL_GetModState()) {
+  TShiftState s = 0;
+  if (m & KMOD_SHIFT) s |= ssShift;
+  if (m & KMOD_ALT) s |= ssAlt;
+  if (m & KMOD_CTRL) s |= ssCtrl;
+  return s;
+}
+
+// Whether SDL asks the system itself for the pointer on the desktop (SDL_GetGlobalMouseState);
+// elsewhere it answers with what it has already had.
+bool SystemKnowsPointer() {
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  return driver == "x11" || driver == "windows" || driver == "cocoa";
+}
+
+TShiftState ButtonState(Uint32 buttons) {
+  TShiftState s = 0;
+  if (buttons & SDL_BUTTON_LMASK) s |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) s |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) s |= ssMiddle;
+  return s;
+}
+
+bool ToButton(Uint8 b, TMouseButton& out) {
+  switch (b) {
+    case SDL_BUTTON_LEFT:
+      out = TMouseButton::mbLeft;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      out = TMouseButton::mbRight;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      out = TMouseButton::mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The virtual key code of a key: letters and digits as their upper-case characters.
+WORD VirtualKey(SDL_Keycode k) {
+  if (k == SDLK_ESCAPE) return VK_ESCAPE;
+  if (k >= SDLK_a && k <= SDLK_z) return WORD('A' + (k - SDLK_a));
+  if ((k >= SDLK_0 && k <= SDLK_9) || k == SDLK_SPACE || k == SDLK_RETURN) return WORD(k);
+  return 0;
+}
+
+}  // namespace
+
+// The type of the event that wakes the loop for the input taken by the event filter.
+Uint32 Input::WakeEventType() {
+  const Uint32 type = SDL_RegisterEvents(1);
+  return type == Uint32(-1) ? Uint32(SDL_USEREVENT) : type;
+}
+
+Input::~Input() {
+  if (filtering_) SDL_SetEventFilter(nullptr, nullptr);
+}
+
+void Input::Start() {
+  SDL_SetEventFilter(&Input::Filter, this);
+  filtering_ = true;
+  DropX11KeyReleases(window_);
+}
+
+// Input is taken as SDL reads it from the window system, through this event filter, into a queue
+// of our own, and handled in the order it came whenever the loop wakes. SDL's queue, which drops
+// whatever does not fit in 65 535 events, so never holds input: no move of a flood is lost, and
+// a quit is never dropped. One event in it wakes the loop for all the input taken since. The
+// filter itself does little, so that SDL empties the window system's queue quickly: SDL looks
+// through all of that queue at every key release.
+int SDLCALL Input::Filter(void* input, SDL_Event* e) {
+  return static_cast<Input*>(input)->Filtered(*e);
+}
+
+int Input::Filtered(SDL_Event& e) {
+  if (SDL_ThreadID() != thread_) return 1;  // the loop handles it, on its own thread
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_KEYDOWN:
+      if (form_->Closed()) return 0;
+      if (Event in; Capture(e, in)) {
+        // A bounded backlog: past this the input is handled here and now.
+        if (pending_.size() >= kMaxPending) Drain(true);
+        pending_.push_back(in);
+      }
+      break;
+    case SDL_QUIT:
+      Drain(true);
+      form_->Close();
+      break;
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      return 0;  // never used: they would only fill the queue
+    default:
+      // The input before it is handled first, and the input after it only once the loop has
+      // handled it (a change of the window's size changes where the pointer falls).
+      Drain();
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+        pointerKnown_ = false;
+      }
+      return 1;
+  }
+  if (wakePending_) return 0;
+  wakePending_ = true;
+  e.type = wake_;
+  return 1;
+}
+
+void Input::Drain(bool now) {
+  if (pending_.empty()) return;
+  if (!now &&
+      (SDL_HasEvents(SDL_FIRSTEVENT, wake_ - 1) || SDL_HasEvents(wake_ + 1, SDL_LASTEVENT))) {
+    return;
+  }
+  for (std::size_t i = 0; i < pending_.size() && !form_->Closed(); ++i) Apply(pending_[i]);
+  pending_.clear();
+}
+
+bool Input::Handle(const SDL_Event& e) {
+  if (e.type == wake_) {
+    wakePending_ = false;
+    return true;
+  }
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_KEYDOWN:
+      if (Event in; Capture(e, in)) Apply(in);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Input::Capture(const SDL_Event& e, Event& in) {
+  in = {e.type, {}, 0, TMouseButton::mbLeft, 0};
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      pointerKnown_ = true;
+      in.at = {e.motion.x, e.motion.y};
+      in.shift = ModifierState() | ButtonState(e.motion.state);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (!ToButton(e.button.button, in.button)) return false;
+      in.at = ButtonAt(e.button);  // in the window
+      in.shift = ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr));
+      // SDL counts a press within the double-click time and radius of the one before; the form
+      // decides whether it is the second press of a double click.
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.clicks >= 2) in.shift |= ssDouble;
+      return true;
+    case SDL_KEYDOWN:
+      in.key = VirtualKey(e.key.keysym.sym);
+      in.shift = ModifierState(SDL_Keymod(e.key.keysym.mod));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Input::Apply(const Event& window) {
+  Event in = window;
+  in.at = view_.ToFrame(window.at.X, window.at.Y);
+  switch (in.type) {
+    case SDL_MOUSEMOTION:
+      form_->MouseMove(in.shift, in.at.X, in.at.Y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      form_->MouseDown(in.button, in.shift, in.at.X, in.at.Y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      form_->MouseUp(in.button, in.shift, in.at.X, in.at.Y);
+      break;
+    case SDL_KEYDOWN:
+      form_->KeyDown(in.key, in.shift);
+      break;
+    default:
+      break;
+  }
+}
+
+// Where a press or release happens, in the window. SDL gives a button event the last pointer
+// position it has had, which is wrong before the first move where the system reports none when
+// the window appears under a resting pointer or a tap comes without a move. Until a move comes,
+// the position is the one the system gives for the pointer at the press, where SDL asks it.
+TPoint Input::ButtonAt(const SDL_MouseButtonEvent& e) const {
+  if (pointerKnown_ || !SystemKnowsPointer()) return {e.x, e.y};
+  int x = 0, y = 0, left = 0, top = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  SDL_GetWindowPosition(window_, &left, &top);
+  return {x - left, y - top};
+}
+
+}  // namespace sdl

@@ -1,0 +1,70 @@
+// The window's input: pointer and key events as SDL reads them from the window system, taken by
+// SDL's event filter into a queue of our own and turned, in the order they came, into the form's
+// MouseDown, MouseMove, MouseUp and KeyDown calls in frame coordinates.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/view.h"
+
+namespace sdl {
+
+class Input {
+ public:
+  // The input of `window` goes to `form`, through `view` (the window's, kept up to date by it)
+  // to frame coordinates.
+  Input(TForm* form, SDL_Window* window, const TView& view)
+      : form_(form), window_(window), view_(view) {}
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // From here on input comes through the filter (which also empties SDL's queue of what came
+  // before).
+  void Start();
+  // Handles an event taken from SDL's queue: a pointer or key event that came before the filter
+  // or past it, or the event that wakes the loop for the input taken. False for every other
+  // event, which the window handles.
+  bool Handle(const SDL_Event& e);
+  // Handles the input taken so far, unless events the filter let through before it still wait
+  // in SDL's queue (or `now`).
+  void Drain(bool now = false);
+
+ private:
+  // A pointer or key event with the keys and buttons held when it came and, for the pointer,
+  // its place in the window.
+  struct Event {
+    Uint32 type;
+    TPoint at;
+    TShiftState shift;
+    TMouseButton button;
+    WORD key;
+  };
+
+  static int SDLCALL Filter(void* input, SDL_Event* e);
+  int Filtered(SDL_Event& e);
+  bool Capture(const SDL_Event& e, Event& in);
+  void Apply(const Event& in);
+  TPoint ButtonAt(const SDL_MouseButtonEvent& e) const;
+
+  TForm* form_;
+  SDL_Window* window_;
+  const TView& view_;
+  // Whether SDL has had the pointer's position since it last came into the window.
+  bool pointerKnown_ = false;
+  bool filtering_ = false;
+  const SDL_threadID thread_ = SDL_ThreadID();
+  const Uint32 wake_ = WakeEventType();
+  bool wakePending_ = false;
+  // At most this many events wait (768 KB); more are handled as they come.
+  static constexpr std::size_t kMaxPending = 1 << 15;
+  std::vector<Event> pending_;
+
+  static Uint32 WakeEventType();
+};
+
+}  // namespace sdl

@@ -1,0 +1,109 @@
+#include "platform/sdl/presenter.h"
+
+#include <SDL.h>
+
+#include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/texture_presenter.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web_presenter.h"
+#endif
+
+namespace sdl {
+
+std::vector<Way> PresenterOrder(std::string_view driver) {
+  // The page's canvas in the browser. Elsewhere the window's own framebuffer where the driver
+  // and the screen have one (X11 at depths 15, 16 and 24, Windows), otherwise an SDL renderer.
+  if (driver == "emscripten") return {Way::Web};
+  return {Way::Surface, Way::Renderer};
+}
+
+std::unique_ptr<Presenter> MakePresenter(Way way, SDL_Window* window, int width, int height,
+                                         std::string& why) {
+  switch (way) {
+    case Way::Surface:
+      return SurfacePresenter::Make(window, why);
+    case Way::Renderer:
+      return TexturePresenter::Make(window, width, height, why);
+    case Way::Web:
+#ifdef __EMSCRIPTEN__
+      return WebPresenter::Make();
+#else
+      why = "no browser";
+      return nullptr;
+#endif
+  }
+  why = "unknown";
+  return nullptr;
+}
+
+std::uint32_t FormatXRGB8888() {
+  return SDL_PIXELFORMAT_XRGB8888;
+}
+
+namespace {
+
+// Our own order of the 32-bit window formats of nearly every screen; false for any other format.
+bool OrderOf(std::uint32_t format, raster::Order& order) {
+  switch (format) {
+    case SDL_PIXELFORMAT_XRGB8888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      order = raster::Order::Rgb;
+      return true;
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      order = raster::Order::Bgr;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels,
+               int pitch) {
+  const std::uint32_t* src = frame.Pixels() + std::size_t(r.Top) * frame.Width() + r.Left;
+  auto* dst = static_cast<Uint8*>(pixels) + std::size_t(r.Top) * pitch +
+              std::size_t(r.Left) * SDL_BYTESPERPIXEL(format);
+  // The 32-bit formats of nearly every screen are copied by our own loop, several times faster
+  // than SDL's general conversion; the others are converted by SDL.
+  raster::Order order;
+  if (OrderOf(format, order) && pitch % 4 == 0) {
+    raster::Show(frame.Surface(), r,
+                 {reinterpret_cast<std::uint32_t*>(dst), r.Width(), r.Height(), pitch / 4}, order);
+    return true;
+  }
+  return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, src, frame.Width() * 4,
+                           format, dst, pitch) == 0;
+}
+
+bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& scaler,
+              const TRect& r0, std::uint32_t format, void* pixels, int pitch) {
+  const TRect r = Intersect(r0, view.Area);
+  if (r.IsEmpty()) return false;
+  auto* base = static_cast<Uint8*>(pixels);
+  if (scaler.Factor() == 1) {
+    // The frame as it is, at the area's place in the window.
+    base += std::ptrdiff_t(view.Area.Top) * pitch +
+            std::ptrdiff_t(view.Area.Left) * SDL_BYTESPERPIXEL(format);
+    return CopyFrame(frame, r.Offset(-view.Area.Left, -view.Area.Top), format, base, pitch);
+  }
+  const TRect shown = r.Offset(-view.Area.Left, -view.Area.Top);
+  raster::Order order;
+  if (!OrderOf(format, order)) {
+    // Any other format: scaled in our own order first, then converted by SDL.
+    std::vector<std::uint32_t> part(std::size_t(r.Width()) * r.Height());
+    scaler.Run(frame.Surface(), shown, {part.data(), r.Width(), r.Height(), r.Width()},
+               raster::Order::Bgr);
+    Uint8* dst =
+        base + std::ptrdiff_t(r.Top) * pitch + std::ptrdiff_t(r.Left) * SDL_BYTESPERPIXEL(format);
+    return SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XBGR8888, part.data(),
+                             r.Width() * 4, format, dst, pitch) == 0;
+  }
+  if (pitch % 4 != 0) return false;
+  auto* row = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(r.Top) * pitch) + r.Left;
+  scaler.Run(frame.Surface(), shown, {row, r.Width(), r.Height(), pitch / 4}, order);
+  return true;
+}
+
+}  // namespace sdl

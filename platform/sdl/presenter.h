@@ -1,0 +1,82 @@
+// How a window's frame reaches the screen: one presenter for each way there (the SDL window
+// surface, the browser's canvas, an SDL renderer as the last resort), behind one interface, and
+// the copy of the frame into a window's pixels that they share.
+//
+// The contract between the window (platform/sdl/application.cpp) and a presenter:
+//  1. The window makes its SDL window hidden, then asks the presenters in the order
+//     PresenterOrder gives for the video driver, each through its Make function, which returns
+//     null (with the reason) when that way to the screen is not there. The first that works is
+//     the window's until it closes; none working ends the program with one line and status 1.
+//     Making a presenter may make SDL's window again, so the icon is set and the window shown
+//     only afterwards.
+//  2. Before each present the window asks OutputSize(). When that is not the size its view was
+//     made for, it fits a new view to it, calls Resize with the view's area size, and shows
+//     everything at the next present.
+//  3. Present(picture, parts, all) shows the window parts `parts` (window coordinates, each
+//     inside the view's area) of the frame, composed since the last present; with `all` it shows
+//     the whole window, the frame where the view puts it and the rest in the background colour
+//     (the window was shown, exposed or resized), and `parts` is ignored. It returns false when
+//     the way to the screen failed (SDL's error says why); the window goes on, and shows
+//     everything again after the next change of size or exposure.
+//  4. The window calls Present only from the thread that runs its loop, and destroys the
+//     presenter before its SDL window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/raster/raster.h"
+#include "platform/view.h"
+
+struct SDL_Window;
+
+namespace sdl {
+
+// What a present shows: the form's frame, where and how large the view puts it in the window
+// (with `scaler` made for the view's size), and the colour of the window around it.
+struct Picture {
+  const TBitmap& frame;
+  const TView& view;
+  const raster::Scaler& scaler;
+  TColor background;
+};
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // The size of the window's pixels it shows into; 0 × 0 where it cannot tell.
+  virtual void OutputSize(int& width, int& height) = 0;
+  // The view's area is now width × height window pixels.
+  virtual void Resize(int width, int height) = 0;
+  // Shows the parts of the window, or all of it (see the contract above).
+  virtual bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) = 0;
+  // Its name, for messages and measurements: "surface", "renderer (opengl)", ...
+  virtual std::string Name() const = 0;
+};
+
+// The ways to the screen, in the order they are tried.
+enum class Way { Surface, Renderer, Web };
+// Which ways to try for the video driver `driver` (SDL's name for it, or "emscripten" in the
+// browser), best first.
+std::vector<Way> PresenterOrder(std::string_view driver);
+
+// Makes the presenter of that way on `window`, whose view's area is width × height; null, with
+// the reason in `why`, where it cannot be had.
+std::unique_ptr<Presenter> MakePresenter(Way way, SDL_Window* window, int width, int height,
+                                         std::string& why);
+
+// SDL's number for the window pixel format most X and Windows screens have (XRGB8888).
+std::uint32_t FormatXRGB8888();
+// Copies the part r of the frame into pixels of a window's format (SDL's number for it), whose
+// top-left pixel is at `pixels`, rows `pitch` bytes apart. False where SDL cannot convert.
+bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void* pixels, int pitch);
+// Shows the part r (window coordinates) of a window showing `frame` as `view` says, with
+// `scaler` made for the view's size, in pixels of a window's format as for CopyFrame.
+bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& scaler, const TRect& r,
+              std::uint32_t format, void* pixels, int pitch);
+
+}  // namespace sdl
