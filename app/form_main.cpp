@@ -83,11 +83,11 @@ TFormMain::TFormMain() {
   ImagePAL->OnMouseMove = move(&TFormMain::ImagePALMouseMove);
   ImagePAL->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x,
                                  int y) { ImagePALMouseDown(sender, button, shift, x, y); };
-  DRAKON = MakeImage(this, this, "DRAKON", 600, 40, 177, 33, false, P(Pic::Drakon));
-  MASH = MakeImage(this, this, "MASH", 600, 80, 177, 33, false, P(Pic::Mash));
-  BUG = MakeImage(this, this, "BUG", 600, 120, 177, 33, false, P(Pic::Bug));
-  BIRD = MakeImage(this, this, "BIRD", 600, 160, 177, 33, false, P(Pic::Bird));
-  SNAIL = MakeImage(this, this, "SNAIL", 600, 200, 177, 33, false, P(Pic::Snail));
+  // The pages' holders, one under the other, never shown.
+  for (std::size_t i = 0; i < pk::kPageCount; ++i) {
+    Pages[i] = MakeImage(this, this, pk::kPages[i].holder, 600, 40 + 40 * int(i), 177, 33, false,
+                         P(pk::PagePic(i)));
+  }
   Image6 = MakeImage(this, this, "Image6", 6, 5, 786, 22, true, P(Pic::Title));
   Image7 = MakeImage(this, this, "Image7", 568, 539, 224, 54, true, P(Pic::Info));
 
@@ -103,26 +103,16 @@ TFormMain::TFormMain() {
   History.Bind(&AA->Image());
   PanelPC = MakePanel(this, "PanelPC", 9, 539, 70, 54, clNavy, bvLowered, bvRaised, 2);
 
-  struct Thumb {
-    const char *panel, *image;
-    int left;
-    Pic picture;
-    void (TPainting::*handler)(TObject*);
-    TPanel** panelRef;
-    TImage** imageRef;
-  };
-  const Thumb thumbs[] = {
-      {"Panel1", "ImageCLR", 88, Pic::Blank, &TFormMain::ImageCLRClick, &Panel1, &ImageCLR},
-      {"Panel3", "Image1", 168, Pic::Thumb1, &TFormMain::Image1Click, &Panel3, &Image1},
-      {"Panel4", "Image2", 248, Pic::Thumb2, &TFormMain::Image2Click, &Panel4, &Image2},
-      {"Panel5", "Image3", 328, Pic::Thumb3, &TFormMain::Image3Click, &Panel5, &Image3},
-      {"Panel6", "Image4", 408, Pic::Thumb4, &TFormMain::Image4Click, &Panel6, &Image4},
-      {"Panel7", "Image5", 488, Pic::Thumb5, &TFormMain::Image5Click, &Panel7, &Image5},
-  };
-  for (const Thumb& t : thumbs) {
-    *t.panelRef = MakePanel(this, t.panel, t.left, 539, 74, 54, clBlack, bvNone, bvNone, 1);
-    *t.imageRef = MakeImage(this, *t.panelRef, t.image, 2, 2, 70, 50, true, P(t.picture));
-    (*t.imageRef)->OnClick = click(t.handler);
+  Panel1 = MakePanel(this, "Panel1", 88, 539, 74, 54, clBlack, bvNone, bvNone, 1);
+  ImageCLR = MakeImage(this, Panel1, "ImageCLR", 2, 2, 70, 50, true, P(Pic::Blank));
+  ImageCLR->OnClick = click(&TFormMain::ImageCLRClick);
+  // Each page's thumbnail after it, 80 pixels apart; a click puts its page down.
+  for (std::size_t i = 0; i < pk::kPageCount; ++i) {
+    ThumbnailPanels[i] = MakePanel(this, pk::kPages[i].panel, 168 + 80 * int(i), 539, 74, 54,
+                                   clBlack, bvNone, bvNone, 1);
+    Thumbnails[i] = MakeImage(this, ThumbnailPanels[i], pk::kPages[i].thumbnail, 2, 2, 70, 50, true,
+                              P(pk::ThumbPic(i)));
+    Thumbnails[i]->OnClick = [this, i](TObject*) { PutPage(i); };
   }
 
   // The buttons start as the pencil's and width five's handlers make them.

@@ -1,6 +1,7 @@
 // The program's one window: its layout, its own handlers, and the painting it derives from.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -17,18 +18,22 @@ class TFormMain : public TForm, public TPainting {
   TImage* Image6;  // the title
   TImage* Image7;  // the information picture
   TPanel* PanelAA;
-  TPanel* Panel1;  // the thumbnails: the blank one and the five pages
+  TPanel* Panel1;  // the blank thumbnail in its panel
   TImage* ImageCLR;
-  TPanel* Panel3;
-  TImage* Image1;
-  TPanel* Panel4;
-  TImage* Image2;
-  TPanel* Panel5;
-  TImage* Image3;
-  TPanel* Panel6;
-  TImage* Image4;
-  TPanel* Panel7;
-  TImage* Image5;
+  // The pages' thumbnails and their panels, in the order of pk::kPages, and the first five by
+  // name.
+  std::array<TImage*, pk::kPageCount> Thumbnails{};
+  std::array<TPanel*, pk::kPageCount> ThumbnailPanels{};
+  TImage*& Image1 = Thumbnails[pk::PageNamed("Image1")];
+  TImage*& Image2 = Thumbnails[pk::PageNamed("Image2")];
+  TImage*& Image3 = Thumbnails[pk::PageNamed("Image3")];
+  TImage*& Image4 = Thumbnails[pk::PageNamed("Image4")];
+  TImage*& Image5 = Thumbnails[pk::PageNamed("Image5")];
+  TPanel*& Panel3 = ThumbnailPanels[pk::PageNamed("Panel3")];
+  TPanel*& Panel4 = ThumbnailPanels[pk::PageNamed("Panel4")];
+  TPanel*& Panel5 = ThumbnailPanels[pk::PageNamed("Panel5")];
+  TPanel*& Panel6 = ThumbnailPanels[pk::PageNamed("Panel6")];
+  TPanel*& Panel7 = ThumbnailPanels[pk::PageNamed("Panel7")];
 
   // When set, Escape alone does not close the window; Shift+Ctrl+Escape does.
   bool NoQuit = false;

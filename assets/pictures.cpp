@@ -29,7 +29,8 @@ void MakeTile(TBitmap& b, int width, int height, TColor background) {
   }
 }
 
-// The 1/10 greyscale reduction of a page: each 10 x 10 block averaged.
+}  // namespace
+
 void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
   const int w = page.Width() / 10, h = page.Height() / 10;
   thumb.SetSize(w, h);
@@ -60,8 +61,6 @@ void MakeThumbnail(TBitmap& thumb, const TBitmap& page) {
     }
   }
 }
-
-}  // namespace
 
 namespace {
 
@@ -127,7 +126,7 @@ void MakeWidthTile(TBitmap& b, TColor background, int firstRow, int rows) {
 }  // namespace
 
 void BuildPictures(PictureSet& set) {
-  auto at = [&set](Pic p, int offset = 0) -> TBitmap& {
+  auto at = [&set](Pic p, std::size_t offset = 0) -> TBitmap& {
     return set[std::size_t(p) + std::size_t(offset)];
   };
   const char* icons[3] = {"icon_pencil", "icon_eraser", "icon_kettle"};
@@ -144,10 +143,9 @@ void BuildPictures(PictureSet& set) {
   }
   at(Pic::Palette).SetSize(kPaletteWidth, kPaletteHeight);
   MakePalette(at(Pic::Palette).Pixels());
-  const char* pages[5] = {"page_drakon", "page_mash", "page_bug", "page_bird", "page_snail"};
-  for (int i = 0; i < 5; ++i) {
-    LoadOpaque(pages[i], at(Pic::Drakon, i), 700, 500, clWhite);
-    MakeThumbnail(at(Pic::Thumb1, i), at(Pic::Drakon, i));
+  for (std::size_t i = 0; i < kPageCount; ++i) {
+    LoadOpaque(kPages[i].file, at(PagePic(i)), 700, 500, clWhite);
+    MakeThumbnail(at(ThumbPic(i)), at(PagePic(i)));
   }
   at(Pic::Blank).SetSize(70, 50, clWhite);
   LoadOpaque("title", at(Pic::Title), 786, 22, 0xB9D3BB);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "assets/pages.h"
 #include "platform/graphics.h"
 
 namespace pk {
@@ -21,24 +22,24 @@ enum class Pic {
   MediumUp,
   MediumDown,
   ThickUp,
-  ThickDown,  // 70 x 30 width tiles
-  Palette,    // 70 x 200
-  Drakon,
-  Mash,
-  Bug,
-  Bird,
-  Snail,  // 700 x 500 colouring pages
-  Thumb1,
-  Thumb2,
-  Thumb3,
-  Thumb4,
-  Thumb5,  // 70 x 50 page thumbnails
-  Blank,   // 70 x 50 white
-  Title,   // 786 x 22
-  Info,    // 224 x 54
-  Icon32,  // 32 x 32 program icon, alpha in the top byte
+  ThickDown,                   // 70 x 30 width tiles
+  Palette,                     // 70 x 200
+  Page,                        // the 700 x 500 colouring pages of kPages, in its order (PagePic)
+  Thumb = Page + kPageCount,   // their 70 x 50 thumbnails, in the same order (ThumbPic)
+  Blank = Thumb + kPageCount,  // 70 x 50 white
+  Title,                       // 786 x 22
+  Info,                        // 224 x 54
+  Icon32,                      // 32 x 32 program icon, alpha in the top byte
   Count
 };
+
+// The picture of page `page` of kPages, and its thumbnail.
+constexpr Pic PagePic(std::size_t page) {
+  return Pic(std::size_t(Pic::Page) + page);
+}
+constexpr Pic ThumbPic(std::size_t page) {
+  return Pic(std::size_t(Pic::Thumb) + page);
+}
 
 // The picture; all of them are made on the first call.
 const TBitmap& Picture(Pic p);
@@ -47,6 +48,10 @@ const TBitmap& Picture(Pic p);
 using PictureSet = std::array<TBitmap, std::size_t(Pic::Count)>;
 // Makes every picture afresh into `set`, as Picture() does once at start.
 void BuildPictures(PictureSet& set);
+
+// Makes `thumb` the thumbnail of a 700 x 500 page: the page reduced to a tenth, each 10 x 10
+// block's mean luma.
+void MakeThumbnail(TBitmap& thumb, const TBitmap& page);
 
 // The tile backgrounds of the two looks.
 inline constexpr TColor kTileUp = 0xE6E6E6;    // #E6E6E6

@@ -21,7 +21,7 @@ struct Setup {
 
   explicit Setup(Change c) : change(c) {
     picture.SetSize(700, 500);
-    if (c == kStroke2000) picture.Assign(&pk::Picture(pk::Pic::Bug));
+    if (c == kStroke2000) picture.Assign(&pk::Picture(pk::PagePic(pk::PageNamed("BUG"))));
     picture.OnChange = [this](const TRect& r) { history.Track(r); };
     history.Bind(&picture);
   }

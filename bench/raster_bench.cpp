@@ -151,7 +151,7 @@ const std::vector<FillCase>& FillCases() {
     cleared.x = 350, cleared.y = 250, cleared.pixels = kW * kH, cleared.bottom = kH;
     v.push_back(std::move(cleared));
 
-    const TBitmap& bug = pk::Picture(pk::Pic::Bug);
+    const TBitmap& bug = pk::Picture(pk::PagePic(pk::PageNamed("BUG")));
     std::vector<std::uint32_t> page(bug.Pixels(), bug.Pixels() + std::size_t(kW) * kH);
     std::vector<FillCase> regions = WhiteRegions(page);
     std::sort(regions.begin(), regions.end(),

@@ -64,7 +64,7 @@ bool TPainting::Uncoloured() const {
   const std::uint32_t* const begin = area.Pixels();
   const std::uint32_t* const end = begin + std::size_t(area.Width()) * area.Height();
   if (std::all_of(begin, end, [](std::uint32_t c) { return c == clWhite; })) return true;
-  for (const TImage* page : {DRAKON, MASH, BUG, BIRD, SNAIL}) {
+  for (const TImage* page : Pages) {
     const TBitmap& b = *page->Picture->Bitmap;
     if (b.Width() == area.Width() && b.Height() == area.Height() &&
         std::equal(begin, end, b.Pixels())) {
@@ -179,24 +179,24 @@ void TPainting::ImageCLRClick(TObject*) {
   canvas->FillRect(Rect(0, 0, 700, 500));
 }
 
-void TPainting::PutPage(TImage* holder) {
+void TPainting::PutPage(std::size_t page) {
   KeepPicture();
   History.Commit();
-  AA->Canvas()->Draw(0, 0, holder->Picture);
+  AA->Canvas()->Draw(0, 0, Pages[page]->Picture);
 }
 
 void TPainting::Image1Click(TObject*) {
-  PutPage(DRAKON);
+  PutPage(pk::PageNamed("DRAKON"));
 }
 void TPainting::Image2Click(TObject*) {
-  PutPage(MASH);
+  PutPage(pk::PageNamed("MASH"));
 }
 void TPainting::Image3Click(TObject*) {
-  PutPage(BUG);
+  PutPage(pk::PageNamed("BUG"));
 }
 void TPainting::Image4Click(TObject*) {
-  PutPage(BIRD);
+  PutPage(pk::PageNamed("BIRD"));
 }
 void TPainting::Image5Click(TObject*) {
-  PutPage(SNAIL);
+  PutPage(pk::PageNamed("SNAIL"));
 }

@@ -3,12 +3,15 @@
 // nothing here knows the window.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
+#include "assets/pages.h"
+#include "paint/history.h"
 #include "paint/keeper.h"
 #include "paint/painting_state.h"
 #include "platform/controls.h"
-#include "paint/history.h"
 
 class TPainting {
  public:
@@ -32,11 +35,13 @@ class TPainting {
   TImage* ImageL22 = nullptr;
   TImage* ImageL32 = nullptr;
   TImage* ImagePAL = nullptr;  // the palette
-  TImage* DRAKON = nullptr;    // the colouring pages
-  TImage* MASH = nullptr;
-  TImage* BUG = nullptr;
-  TImage* BIRD = nullptr;
-  TImage* SNAIL = nullptr;
+  // The colouring pages' hidden holders, in the order of pk::kPages, and the first five by name.
+  std::array<TImage*, pk::kPageCount> Pages{};
+  TImage*& DRAKON = Pages[pk::PageNamed("DRAKON")];
+  TImage*& MASH = Pages[pk::PageNamed("MASH")];
+  TImage*& BUG = Pages[pk::PageNamed("BUG")];
+  TImage*& BIRD = Pages[pk::PageNamed("BIRD")];
+  TImage*& SNAIL = Pages[pk::PageNamed("SNAIL")];
   TPaintBox* AA = nullptr;    // the drawing area
   TPanel* PanelPC = nullptr;  // the swatch: its colour is the current colour
 
@@ -73,8 +78,10 @@ class TPainting {
   void ImagePALMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void ImagePALMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void ImagePALClick(TObject* Sender);
-  // Clearing and the colouring pages.
+  // Clearing and the colouring pages. A page's thumbnail puts down its page (PutPage); the
+  // first five thumbnails' handlers by name.
   void ImageCLRClick(TObject* Sender);
+  void PutPage(std::size_t page);
   void Image1Click(TObject* Sender);
   void Image2Click(TObject* Sender);
   void Image3Click(TObject* Sender);
@@ -90,5 +97,4 @@ class TPainting {
   void ShowWidthButtons(bool visible);
   // True when the drawing area is all white or shows a page just as it was put down.
   bool Uncoloured() const;
-  void PutPage(TImage* holder);
 };

@@ -278,13 +278,9 @@ TEST_F(Painting, PureBlackFromThePaletteBecomesNearBlack) {
 // ---- Clearing and colouring pages ----
 
 TEST_F(Painting, EachThumbnailPutsDownItsPage) {
-  auto& f = *form;
-  const std::pair<TImage*, TImage*> pages[] = {{f.Image1, f.DRAKON},
-                                               {f.Image2, f.MASH},
-                                               {f.Image3, f.BUG},
-                                               {f.Image4, f.BIRD},
-                                               {f.Image5, f.SNAIL}};
-  for (auto [thumb, holder] : pages) {
+  for (std::size_t i = 0; i < pk::kPageCount; ++i) {
+    TImage* const thumb = form->Thumbnails[i];
+    const TImage* const holder = form->Pages[i];
     Press(WX(10), WY(10));
     Drag(WX(600), WY(400));  // some drawing to cover
     Release(WX(600), WY(400));
@@ -304,6 +300,32 @@ TEST_F(Painting, EachThumbnailPutsDownItsPage) {
     EXPECT_TRUE(
         std::equal(thumbBefore.begin(), thumbBefore.end(), thumb->Picture->Bitmap->Pixels()));
   }
+}
+
+// The pages' holders, thumbnails and handlers by their names are the table's.
+TEST_F(Painting, ThePagesByName) {
+  auto& f = *form;
+  const struct {
+    const char* name;
+    TImage *holder, *thumb;
+    void (TPainting::*handler)(TObject*);
+  } pages[] = {{"DRAKON", f.DRAKON, f.Image1, &TPainting::Image1Click},
+               {"MASH", f.MASH, f.Image2, &TPainting::Image2Click},
+               {"BUG", f.BUG, f.Image3, &TPainting::Image3Click},
+               {"BIRD", f.BIRD, f.Image4, &TPainting::Image4Click},
+               {"SNAIL", f.SNAIL, f.Image5, &TPainting::Image5Click}};
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
+    EXPECT_EQ(pages[i].holder, f.Pages[i]);
+    EXPECT_EQ(pages[i].holder->Name, pages[i].name);
+    EXPECT_EQ(pages[i].thumb, f.Thumbnails[i]);
+    EXPECT_EQ(pages[i].thumb->Parent(), f.ThumbnailPanels[i]);
+    Click(f.ImageCLR);
+    (f.*pages[i].handler)(nullptr);
+    const TBitmap* page = pages[i].holder->Picture->Bitmap;
+    EXPECT_EQ(Pixels(), std::vector<TColor>(page->Pixels(), page->Pixels() + 350000)) << i;
+  }
+  EXPECT_EQ(f.Panel3, f.ThumbnailPanels[0]);
+  EXPECT_EQ(f.Panel7, f.ThumbnailPanels[4]);
 }
 
 TEST_F(Painting, ClearingGivesPureWhiteAndLeavesTheState) {

@@ -30,18 +30,19 @@ TEST(Pictures, EveryPictureHasItsSize) {
     Pic pic;
     int w, h;
   };
-  const Size sizes[] = {
+  std::vector<Size> sizes = {
       {Pic::PenUp, 70, 70},      {Pic::PenDown, 70, 70},  {Pic::EraserUp, 70, 70},
       {Pic::EraserDown, 70, 70}, {Pic::KettleUp, 70, 70}, {Pic::KettleDown, 70, 70},
       {Pic::ThinUp, 70, 30},     {Pic::ThinDown, 70, 30}, {Pic::MediumUp, 70, 30},
       {Pic::MediumDown, 70, 30}, {Pic::ThickUp, 70, 30},  {Pic::ThickDown, 70, 30},
-      {Pic::Palette, 70, 200},   {Pic::Drakon, 700, 500}, {Pic::Mash, 700, 500},
-      {Pic::Bug, 700, 500},      {Pic::Bird, 700, 500},   {Pic::Snail, 700, 500},
-      {Pic::Thumb1, 70, 50},     {Pic::Thumb2, 70, 50},   {Pic::Thumb3, 70, 50},
-      {Pic::Thumb4, 70, 50},     {Pic::Thumb5, 70, 50},   {Pic::Blank, 70, 50},
-      {Pic::Title, 786, 22},     {Pic::Info, 224, 54},    {Pic::Icon32, 32, 32},
+      {Pic::Palette, 70, 200},   {Pic::Blank, 70, 50},    {Pic::Title, 786, 22},
+      {Pic::Info, 224, 54},      {Pic::Icon32, 32, 32},
   };
-  ASSERT_EQ(std::size(sizes), std::size_t(Pic::Count));
+  for (std::size_t i = 0; i < pk::kPageCount; ++i) {
+    sizes.push_back({pk::PagePic(i), 700, 500});
+    sizes.push_back({pk::ThumbPic(i), 70, 50});
+  }
+  ASSERT_EQ(sizes.size(), std::size_t(Pic::Count));
   for (const Size& s : sizes) {
     EXPECT_EQ(pk::Picture(s.pic).Width(), s.w) << int(s.pic);
     EXPECT_EQ(pk::Picture(s.pic).Height(), s.h) << int(s.pic);
@@ -156,13 +157,13 @@ TEST(Pictures, ColouringPages) {
   const struct {
     Pic page, thumb;
     int areas;
-    int corner_pairs;                                 // pairs of areas that meet only at a corner
-    int corner_areas;                                 // areas in those pairs
-  } pages[] = {{Pic::Drakon, Pic::Thumb1, 63, 2, 3},  // the flag on the mountain
-               {Pic::Mash, Pic::Thumb2, 63, 1, 2},    // the kite in the tree
-               {Pic::Bug, Pic::Thumb3, 82, 1, 2},     // the middle of the big flower
-               {Pic::Bird, Pic::Thumb4, 42, 0, 0},
-               {Pic::Snail, Pic::Thumb5, 86, 2, 3}};  // the flag on the hill
+    int corner_pairs;  // pairs of areas that meet only at a corner
+    int corner_areas;  // areas in those pairs
+  } pages[] = {{pk::PagePic(0), pk::ThumbPic(0), 63, 2, 3},  // the flag on the mountain
+               {pk::PagePic(1), pk::ThumbPic(1), 63, 1, 2},  // the kite in the tree
+               {pk::PagePic(2), pk::ThumbPic(2), 82, 1, 2},  // the middle of the big flower
+               {pk::PagePic(3), pk::ThumbPic(3), 42, 0, 0},
+               {pk::PagePic(4), pk::ThumbPic(4), 86, 2, 3}};  // the flag on the hill
   for (const auto& p : pages) {
     const TBitmap& b = pk::Picture(p.page);
     SCOPED_TRACE(int(p.page));
