@@ -1,16 +1,29 @@
 #include "paint/keeper.h"
 
-#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+
+#include <csignal>
+#endif
 
 #include "platform/files.h"
 #include "platform/png.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
-// The local date and time as a file name that sorts by time: 2026-12-18_19-30-05.
-std::string NameFromNow() {
+// The name of a picture kept now, without its extension: the local date and time, so that the
+// names sort by time (2026-12-18_19-30-05). Pictures kept within one second are told apart by
+// the number the writer adds.
+std::string PictureName() {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
 #if defined(_WIN32)
@@ -23,92 +36,171 @@ std::string NameFromNow() {
   return name;
 }
 
+std::atomic<int> writers{0};
+
 }  // namespace
 
-TKeeper::TKeeper(std::string folder, std::FILE* err) : folder_(std::move(folder)), err_(err) {}
+struct TKeeper::Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint64_t fingerprint = 0;
+  std::string name;
+};
+
+// What the keeper shares with its writer, which may outlive it.
+struct TKeeper::State {
+  State(std::string f, std::FILE* e) : folder(std::move(f)), err(e) {}
+  const std::string folder;
+  std::FILE* const err;
+
+  std::mutex mutex;
+  std::condition_variable wake, done;
+  std::unique_ptr<Picture> writing, waiting;
+  std::unordered_set<std::uint64_t> kept;  // the fingerprints of the pictures written
+  bool stop = false;
+  bool givenUp = false;  // the picture being written is given up on: its end goes unreported
+
+  // Only the writer's: the last name written and the number to try next for it.
+  std::string stem;
+  int next = 1;
+};
+
+TKeeper::TKeeper(std::string folder, std::FILE* err)
+    : folder_(folder), state_(std::make_shared<State>(std::move(folder), err)) {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  // The writer takes no signals, so that they reach the event loop.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+#endif
+  try {
+    ++writers;
+    worker_ = std::thread(&TKeeper::Work, state_);
+  } catch (const std::system_error&) {
+    --writers;
+    inline_ = true;
+  }
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
+  if (inline_) pk::RemoveTemporaryFiles(folder_);
+}
 
 TKeeper::~TKeeper() {
+  Wait();
+  bool busy;
   {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->stop = true;
+    busy = state_->writing != nullptr;
   }
-  wake_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  state_->wake.notify_all();
+  if (!worker_.joinable()) return;
+  if (busy) {
+    worker_.detach();
+  } else {
+    worker_.join();
+  }
+}
+
+int TKeeper::Writers() {
+  return writers;
 }
 
 bool TKeeper::Keep(const TBitmap& picture) {
-  const std::size_t n = std::size_t(picture.Width()) * picture.Height();
+  const int w = picture.Width(), h = picture.Height();
+  const std::size_t n = std::size_t(w) * h;
+  const std::uint64_t fingerprint =
+      raster::Fingerprint(picture.Pixels(), n) ^ (std::uint64_t(w) << 32 | std::uint32_t(h));
+  State& s = *state_;
+  std::unique_ptr<Picture> p;
   {
-    std::lock_guard lock(mutex_);
-    if (last_ && !lastLost_ && last_->width == picture.Width() &&
-        last_->height == picture.Height() &&
-        std::equal(picture.Pixels(), picture.Pixels() + n, last_->pixels.begin())) {
+    std::lock_guard lock(s.mutex);
+    if (s.kept.count(fingerprint) || (s.writing && s.writing->fingerprint == fingerprint) ||
+        (s.waiting && s.waiting->fingerprint == fingerprint)) {
       return false;
     }
+    p = std::move(s.waiting);  // replaced by this one; its memory is used again
   }
-  auto copy = std::make_shared<Picture>();
-  copy->width = picture.Width();
-  copy->height = picture.Height();
-  copy->pixels.assign(picture.Pixels(), picture.Pixels() + n);
-  copy->name = NameFromNow();
-  {
-    std::lock_guard lock(mutex_);
-    last_ = copy;
-    lastLost_ = false;
-    queue_.push_back(std::move(copy));
-    if (!worker_.joinable() && !inline_) {
-      try {
-        worker_ = std::thread(&TKeeper::Work, this);
-      } catch (const std::system_error&) {
-        inline_ = true;  // no threads here: written at once instead
-      }
-    }
-  }
+  if (!p) p = std::make_unique<Picture>();
+  p->width = w;
+  p->height = h;
+  p->pixels.assign(picture.Pixels(), picture.Pixels() + n);
+  p->fingerprint = fingerprint;
+  p->name = PictureName();
   if (inline_) {
-    std::shared_ptr<const Picture> p;
-    {
-      std::lock_guard lock(mutex_);
-      p = std::move(queue_.front());
-      queue_.pop_front();
+    std::string error;
+    if (Write(s, *p, error)) {
+      s.kept.insert(fingerprint);
+    } else {
+      std::fprintf(s.err, "paint-kettle: cannot keep the picture in '%s': %s\n", folder_.c_str(),
+                   error.c_str());
+      std::fflush(s.err);
     }
-    Write(*p);
     return true;
   }
-  wake_.notify_one();
+  {
+    std::lock_guard lock(s.mutex);
+    s.waiting = std::move(p);
+  }
+  s.wake.notify_one();
   return true;
 }
 
-void TKeeper::Wait() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+bool TKeeper::Wait() {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  const auto finished = [&s] { return (!s.writing || s.givenUp) && !s.waiting; };
+  if (s.done.wait_for(lock, EndLimit, finished)) return true;
+  std::string what;
+  if (s.writing && !s.givenUp) what = "the picture of " + s.writing->name + " being written";
+  if (s.waiting) {
+    what += what.empty() ? "the picture of " : ", the one of ";
+    what += s.waiting->name + " waiting";
+  }
+  std::fprintf(s.err,
+               "paint-kettle: cannot keep the picture in '%s': the disk did not finish within "
+               "%lld ms; not kept: %s\n",
+               folder_.c_str(), static_cast<long long>(EndLimit.count()), what.c_str());
+  std::fflush(s.err);
+  s.waiting.reset();
+  s.givenUp = true;
+  return false;
 }
 
-void TKeeper::Work() {
-  std::unique_lock lock(mutex_);
+void TKeeper::Work(std::shared_ptr<State> state) {
+  State& s = *state;
+  pk::RemoveTemporaryFiles(s.folder);
+  std::unique_lock lock(s.mutex);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and nothing left to write
-    std::shared_ptr<const Picture> p = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
+    s.wake.wait(lock, [&s] { return s.stop || s.waiting; });
+    if (!s.waiting) break;  // stopping, and nothing left to write
+    s.writing = std::move(s.waiting);
+    s.givenUp = false;
     lock.unlock();
-    Write(*p);
+    std::string error;
+    const bool ok = Write(s, *s.writing, error);
     lock.lock();
-    busy_ = false;
-    if (queue_.empty()) done_.notify_all();
+    if (ok) {
+      s.kept.insert(s.writing->fingerprint);
+    } else if (!s.givenUp) {
+      std::fprintf(s.err, "paint-kettle: cannot keep the picture in '%s': %s\n", s.folder.c_str(),
+                   error.c_str());
+      std::fflush(s.err);
+    }
+    s.writing.reset();
+    s.done.notify_all();
   }
+  --writers;
 }
 
-void TKeeper::Write(const Picture& p) {
-  std::string error;
-  std::vector<unsigned char> png = pk::EncodePng(p.pixels.data(), p.width, p.height, error);
-  if (!png.empty() && !pk::WriteNewFile(folder_, p.name, ".png", png, error).empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    // The same picture may be handed over again.
-    if (last_.get() == &p) lastLost_ = true;
-  }
-  std::fprintf(err_, "paint-kettle: cannot keep the picture in '%s': %s\n", folder_.c_str(),
-               error.c_str());
-  std::fflush(err_);
+bool TKeeper::Write(State& s, const Picture& p, std::string& error) {
+  const std::vector<unsigned char> png = pk::EncodePng(p.pixels.data(), p.width, p.height, error);
+  if (png.empty()) return false;
+  // Within one second the names go on from the last one taken, each tried once.
+  int number = p.name == s.stem ? s.next : 1;
+  if (pk::WriteNewFile(s.folder, p.name, ".png", png, error, &number).empty()) return false;
+  s.stem = p.name;
+  s.next = number + 1;
+  return true;
 }

@@ -2,52 +2,49 @@
 // own, so that drawing never waits for the disk.
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/graphics.h"
 
 class TKeeper {
  public:
-  // Keeps pictures in `folder`; complaints go to `err`, one line for each picture not kept.
+  // Keeps pictures in `folder`; complaints go to `err`, one line for each picture not kept. The
+  // temporary files that writes of earlier runs left in the folder are removed first.
   TKeeper(std::string folder, std::FILE* err);
-  // Waits for every picture handed over to be written.
+  // Waits as Wait does; a write still going on after that is left to finish by itself.
   ~TKeeper();
   TKeeper(const TKeeper&) = delete;
   TKeeper& operator=(const TKeeper&) = delete;
 
-  // Hands a copy of the picture to the writer, named from the local date and time, unless it is
-  // the same as the last one handed over (and that one was not lost). Returns whether it did.
+  // Hands a copy of the picture to the writer, unless a picture with the same pixels was kept in
+  // this run or is on its way. At most one picture is being written and one waits: a newer one
+  // takes the waiting one's place, so that however quickly pictures come, at most two copies are
+  // held. Returns whether it handed the picture over.
   bool Keep(const TBitmap& picture);
-  // Returns once every picture handed over is written or has failed.
-  void Wait();
+  // Returns true once the picture being written and the one waiting are written or have failed.
+  // When that takes longer than EndLimit, it gives up on them with one line naming them and
+  // returns false.
+  bool Wait();
+  std::chrono::milliseconds EndLimit{5000};
 
   const std::string& Folder() const { return folder_; }
 
+  // Writer threads still running, counting those left to finish by keepers already gone.
+  static int Writers();
+
  private:
-  struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::string name;
-  };
-  void Work();
-  void Write(const Picture& p);
+  struct State;
+  struct Picture;
+  static void Work(std::shared_ptr<State> state);
+  static bool Write(State& state, const Picture& p, std::string& error);
 
   const std::string folder_;
-  std::FILE* const err_;
-  std::shared_ptr<const Picture> last_;  // the last picture handed over
-
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::deque<std::shared_ptr<const Picture>> queue_;
-  bool busy_ = false, stop_ = false, lastLost_ = false;
-  bool inline_ = false;  // true where no thread can be started
+  std::shared_ptr<State> state_;
+  bool inline_ = false;  // true where no thread can be started: pictures are written at once
   std::thread worker_;
 };

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +16,9 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +28,9 @@ extern char** environ;
 namespace pk {
 
 namespace {
+
+// Temporary files are named this, then the process number, a dash, a number and ".tmp".
+constexpr char kTemporaryPrefix[] = ".paint-kettle-";
 
 #if defined(_WIN32)
 ssize_t PlainWrite(int fd, const void* data, std::size_t size) {
@@ -62,7 +70,7 @@ bool WriteAll(int fd, const std::vector<unsigned char>& data) {
 // A new, empty temporary file in the folder, opened for writing.
 int MakeTemporary(const std::string& folder, std::string& path) {
   for (int i = 0; i < 100; ++i) {
-    path = folder + "/.paint-kettle-" + std::to_string(std::rand()) + ".tmp";
+    path = folder + "/" + kTemporaryPrefix + std::to_string(std::rand()) + ".tmp";
     const int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -81,10 +89,10 @@ void SyncFolder(const std::string&) {}
 // A new, empty temporary file in the folder, opened for writing. Made with the permissions the
 // user's umask gives new files, as the picture should have them.
 int MakeTemporary(const std::string& folder, std::string& path) {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};
   for (int i = 0; i < 100; ++i) {
-    path = folder + "/.paint-kettle-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-           ".tmp";
+    path = folder + "/" + kTemporaryPrefix + std::to_string(getpid()) + "-" +
+           std::to_string(++counter) + ".tmp";
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -146,7 +154,7 @@ void Close(int fd) {
 WriteFunction WriteHook = PlainWrite;
 
 std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& ext,
-                         const std::vector<unsigned char>& data, std::string& error) {
+                         const std::vector<unsigned char>& data, std::string& error, int* number) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -166,12 +174,13 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
     return {};
   }
   Close(fd);
-  for (int n = 1; n < 1000; ++n) {
+  for (int n = number ? std::max(*number, 1) : 1; n < INT_MAX; ++n) {
     std::string path = folder + "/" + stem;
     if (n > 1) path.append(1, '-').append(std::to_string(n));
     path += ext;
     if (TakeName(temporary, path)) {
       SyncFolder(folder);
+      if (number) *number = n;
       return path;
     }
 #if defined(_WIN32)
@@ -183,6 +192,49 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
   std::remove(temporary.c_str());
   return {};
 }
+
+#if defined(_WIN32)
+void RemoveTemporaryFiles(const std::string&) {}  // named without the process there
+#else
+namespace {
+
+// The process number in a temporary file's name `.paint-kettle-PID-N.tmp`, or 0 when the name
+// is not exactly one of those.
+pid_t TemporaryFileProcess(const char* name) {
+  const auto number = [](const char*& p, long long& n) {
+    if (*p < '1' || *p > '9') return false;
+    for (n = 0; *p >= '0' && *p <= '9'; ++p) {
+      if (n > (LLONG_MAX - 9) / 10) return false;
+      n = n * 10 + (*p - '0');
+    }
+    return true;
+  };
+  const char* p = name;
+  long long pid = 0, n = 0;
+  if (std::strncmp(p, kTemporaryPrefix, std::strlen(kTemporaryPrefix)) != 0) return 0;
+  p += std::strlen(kTemporaryPrefix);
+  if (!number(p, pid) || *p++ != '-' || !number(p, n) || std::strcmp(p, ".tmp") != 0) return 0;
+  return pid == pid_t(pid) ? pid_t(pid) : 0;
+}
+
+}  // namespace
+
+void RemoveTemporaryFiles(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const int fd = dirfd(dir);
+  while (const dirent* e = readdir(dir)) {
+    const pid_t pid = TemporaryFileProcess(e->d_name);
+    if (pid <= 0) continue;
+    // Another program's write in progress, even of another user, stays.
+    if (pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    struct stat st;
+    if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    unlinkat(fd, e->d_name, 0);  // a name, never what a link points to
+  }
+  closedir(dir);
+}
+#endif
 
 std::string PicturesFolder() {
   std::string home;

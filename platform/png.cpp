@@ -51,12 +51,6 @@ bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
 
 std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
                                      std::string& error) {
-  std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-  for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) {
-    rgb[3 * i] = static_cast<unsigned char>(pixels[i]);
-    rgb[3 * i + 1] = static_cast<unsigned char>(pixels[i] >> 8);
-    rgb[3 * i + 2] = static_cast<unsigned char>(pixels[i] >> 16);
-  }
   SpngContext png(SPNG_CTX_ENCODER);
   spng_ihdr ihdr = {};
   ihdr.width = std::uint32_t(w);
@@ -66,8 +60,22 @@ std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
   int r = png.ctx ? 0 : SPNG_EMEM;
   if (!r) r = spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
   if (!r) r = spng_set_ihdr(png.ctx, &ihdr);
-  if (!r)
-    r = spng_encode_image(png.ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  // Row by row, so that no copy of the whole picture is made for it.
+  if (!r) {
+    r = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
+                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+  }
+  std::vector<unsigned char> rgb(std::size_t(w) * 3);
+  for (int y = 0; !r && y < h; ++y) {
+    const std::uint32_t* row = pixels + std::size_t(y) * w;
+    for (int x = 0; x < w; ++x) {
+      rgb[3 * x] = static_cast<unsigned char>(row[x]);
+      rgb[3 * x + 1] = static_cast<unsigned char>(row[x] >> 8);
+      rgb[3 * x + 2] = static_cast<unsigned char>(row[x] >> 16);
+    }
+    r = spng_encode_row(png.ctx, rgb.data(), rgb.size());
+    if (r == SPNG_EOI) r = y == h - 1 ? 0 : SPNG_EOI;
+  }
   std::size_t size = 0;
   void* buffer = r ? nullptr : spng_get_png_buffer(png.ctx, &size, &r);
   if (!buffer) {

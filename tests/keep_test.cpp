@@ -6,13 +6,16 @@
 #endif
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/pictures.h"
@@ -175,6 +178,82 @@ TEST_F(Keep, NothingIsWrittenTwiceNorBlankNorAnUncolouredPage) {
   EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(Keep, AlternatingUndoRedoAndKeepWritesEachPictureOnce) {
+  Scribble(100);
+  const std::vector<std::uint32_t> one = Area();
+  Scribble(300);
+  const std::vector<std::uint32_t> two = Area();
+  for (int i = 0; i < 500; ++i) {
+    form->KeyDown('Z', ssCtrl);
+    form->KeyDown('S', ssCtrl);
+    form->KeyDown('Y', ssCtrl);
+    form->KeyDown('S', ssCtrl);
+  }
+  ASSERT_EQ(Written().size(), 2u);
+  std::set<std::vector<std::uint32_t>> pictures;
+  for (const fs::path& f : Written()) {
+    int w = 0, h = 0;
+    pictures.insert(Decoded(f, w, h));
+  }
+  EXPECT_EQ(pictures, (std::set<std::vector<std::uint32_t>>{one, two}));
+  EXPECT_EQ(Errors(), "");
+}
+
+// A disk that holds every write until the test lets it go.
+std::mutex heldMutex;
+std::condition_variable heldChanged;
+bool holding = false;
+int held = 0;  // writes waiting
+pk::WriteFunction HeldPlainWrite = nullptr;
+ssize_t HeldWrite(int fd, const void* data, std::size_t size) {
+  {
+    std::unique_lock lock(heldMutex);
+    ++held;
+    heldChanged.notify_all();
+    heldChanged.wait(lock, [] { return !holding; });
+    --held;
+  }
+  return HeldPlainWrite(fd, data, size);
+}
+
+TEST_F(Keep, TheEndWaitsForAStuckDiskOnlySoLongThenNamesWhatWasNotKept) {
+  HeldPlainWrite = pk::WriteHook;
+  pk::WriteHook = HeldWrite;
+  holding = true;
+  form->Keeper->EndLimit = std::chrono::milliseconds(300);
+  Scribble(100);
+  form->KeyDown('S', ssCtrl);  // written, and held
+  {
+    std::unique_lock lock(heldMutex);
+    heldChanged.wait(lock, [] { return held == 1; });
+  }
+  Scribble(200);
+  form->KeyDown('S', ssCtrl);  // waiting
+  Scribble(300);
+  const std::vector<std::uint32_t> last = Area();
+  form->KeyDown(VK_ESCAPE, 0);  // the end: the last picture takes the waiting one's place
+  EXPECT_TRUE(form->Closed());
+  std::string e;
+  std::rewind(err);
+  for (int c; (c = std::fgetc(err)) != EOF;) e += char(c);
+  EXPECT_EQ(e.rfind("paint-kettle: cannot keep the picture in '", 0), 0u) << e;
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+  EXPECT_NE(e.find("not kept: the picture of 20"), std::string::npos) << e;
+  EXPECT_NE(e.find(" being written, the one of 20"), std::string::npos) << e;
+  EXPECT_NE(e.find(" waiting\n"), std::string::npos) << e;
+  {
+    std::lock_guard lock(heldMutex);
+    holding = false;
+  }
+  heldChanged.notify_all();
+  // The picture being written still comes out whole; the waiting one was dropped.
+  form.reset();
+  while (TKeeper::Writers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pk::WriteHook = HeldPlainWrite;
+  EXPECT_LE(folder.Files().size(), 1u);
+  for (const fs::path& f : folder.Files()) EXPECT_EQ(f.extension(), ".png") << f;
+}
+
 TEST_F(Keep, WithoutAKeeperNothingIsWritten) {
   form->Keeper.reset();
   Scribble(100);
@@ -255,6 +334,43 @@ TEST_F(Keep, AFullDiskGivesOneLineAndLeavesNoPartialFile) {
   EXPECT_EQ(Written().size(), 1u);
 }
 
+TEST(NewFile, AKeeperRemovesOnlyTheTemporaryFilesOfEndedRuns) {
+#ifdef _WIN32
+  GTEST_SKIP() << "temporary files are not named by their process there";
+#else
+  Folder folder, outside;
+  const std::string gone = "2147483646";  // beyond any process number the system gives
+  const std::string self = std::to_string(getpid());
+  const std::vector<std::string> removed = {".paint-kettle-" + gone + "-3.tmp",
+                                            ".paint-kettle-" + self + "-12.tmp"};
+  const std::vector<std::string> files = {".paint-kettle-1-2.tmp",  // a program still running
+                                          ".paint-kettle-" + gone + "-3.tmp.png",
+                                          ".paint-kettle-" + gone + "-.tmp",
+                                          ".paint-kettle--3.tmp",
+                                          ".paint-kettle-0" + gone + "-3.tmp",
+                                          "x.paint-kettle-" + gone + "-3.tmp",
+                                          ".paint-kettle-" + gone + "-3.TMP",
+                                          "2026-12-18_19-30-05.png"};
+  for (const std::string& f : removed) std::ofstream(folder.path / f) << "part of a picture";
+  for (const std::string& f : files) std::ofstream(folder.path / f) << "someone's";
+  std::ofstream(outside.path / "precious") << "not ours";
+  const std::string link = ".paint-kettle-" + gone + "-4.tmp";
+  fs::create_symlink(outside.path / "precious", folder.path / link);
+  const std::string dir = ".paint-kettle-" + gone + "-5.tmp";
+  fs::create_directory(folder.path / dir);
+  std::ofstream(folder.path / dir / "inside") << "kept";
+
+  std::FILE* err = TempFile();
+  { TKeeper keeper(folder.path.string(), err); }
+  std::fclose(err);
+  for (const std::string& f : removed) EXPECT_FALSE(fs::exists(folder.path / f)) << f;
+  for (const std::string& f : files) EXPECT_TRUE(fs::exists(folder.path / f)) << f;
+  EXPECT_TRUE(fs::is_symlink(folder.path / link));
+  EXPECT_TRUE(fs::exists(outside.path / "precious"));
+  EXPECT_TRUE(fs::exists(folder.path / dir / "inside"));
+#endif
+}
+
 TEST(NewFile, ATakenNameIsNeverReplaced) {
   Folder folder;
   const std::string dir = folder.path.string();
@@ -266,6 +382,25 @@ TEST(NewFile, ATakenNameIsNeverReplaced) {
             (std::vector<unsigned char>{'o', 'l', 'd', 'e', 'r'}));
   EXPECT_EQ(Read(folder.path / "picture-2.png"), (std::vector<unsigned char>{1, 2, 3}));
   EXPECT_EQ(folder.Files().size(), 3u);  // no temporary file left
+}
+
+TEST(NewFile, NamesNeverRunOut) {
+  Folder folder;
+  const std::string dir = folder.path.string();
+  std::ofstream(folder.path / "p.png") << "taken";
+  for (int n = 2; n <= 1200; ++n) {
+    std::ofstream(folder.path / ("p-" + std::to_string(n) + ".png")) << "taken";
+  }
+  std::string error;
+  EXPECT_EQ(pk::WriteNewFile(dir, "p", ".png", {1}, error), dir + "/p-1201.png") << error;
+  // From a number on, as the keeper goes on from the last name it took.
+  int number = 1100;
+  EXPECT_EQ(pk::WriteNewFile(dir, "p", ".png", {2}, error, &number), dir + "/p-1202.png");
+  EXPECT_EQ(number, 1202);
+  number = 1500;
+  EXPECT_EQ(pk::WriteNewFile(dir, "p", ".png", {3}, error, &number), dir + "/p-1500.png");
+  EXPECT_EQ(number, 1500);
+  EXPECT_EQ(folder.Files().size(), 1203u);
 }
 
 TEST(NewFile, TakesThePermissionsTheUmaskGives) {

@@ -1080,4 +1080,27 @@ void Scaler::Reduce(const Surface& src, const TRect& r, const Surface& dst, int 
   }
 }
 
+std::uint64_t Fingerprint(const std::uint32_t* p, std::size_t n) {
+  // Four lanes of two pixels each, mixed by multiplying and rotating, then folded together.
+  constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15u, k2 = 0xC2B2AE3D27D4EB4Fu;
+  const auto mix = [](std::uint64_t h, std::uint64_t w) {
+    h ^= w * k2;
+    h = (h << 31) | (h >> 33);
+    return h * k1;
+  };
+  std::uint64_t h[4] = {k1, k2, k1 ^ k2, ~k1};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (int l = 0; l < 4; ++l) {
+      h[l] = mix(h[l], p[i + 2 * l] | std::uint64_t(p[i + 2 * l + 1]) << 32);
+    }
+  }
+  std::uint64_t f = std::uint64_t(n) * k2;
+  for (; i < n; ++i) f = mix(f, p[i]);
+  for (const std::uint64_t l : h) f = mix(f, l);
+  f ^= f >> 29;
+  f *= k1;
+  return f ^ (f >> 32);
+}
+
 }  // namespace raster

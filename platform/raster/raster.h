@@ -92,6 +92,11 @@ TRect SaveRowChanges(const std::uint32_t* before, const std::uint32_t* now, int 
 // does not fit s.
 bool SwapChanges(const Surface& s, std::vector<std::uint32_t>& saved);
 
+// A 64-bit fingerprint of n pixels, to tell pictures apart without keeping copies of them: equal
+// pixels give equal fingerprints, and two different pictures the same one only by a chance of
+// about one in 2^64.
+std::uint64_t Fingerprint(const std::uint32_t* p, std::size_t n);
+
 // The order of a window's 32-bit pixels: ours (0x00BBGGRR) or red and blue swapped (0x00RRGGBB).
 // The top byte of every pixel shown is 0xFF, so a window with alpha shows the frame opaque.
 enum class Order { Bgr, Rgb };
