@@ -25,6 +25,8 @@ from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 SCREEN = (1280, 1024)
+TILE_DOWN = 0x669EC2  # the background of a tool button's selected look
+ERASER, KETTLE = (44, 135), (44, 205)  # the tool buttons
 INSIDE = "PK_KEEP_TEST_NAMESPACE"  # set once the test runs in its own mount namespace
 
 
@@ -62,6 +64,21 @@ def start(checks, x, argv, env=None, name="paint-kettle"):
     return app, win
 
 
+def tool_shown(win, button):
+    return win.pixel(12, button[1]) == TILE_DOWN
+
+
+def handled(x, win):
+    """A visible barrier with the kettle as the tool: the eraser is chosen and then the kettle
+    again, each waited for on the screen. Input is handled in order and the frame shown whole, so
+    once the kettle's button shows chosen again, everything sent before it has been handled and
+    what it changed is on the screen. True when both showed."""
+    win.click(*ERASER)
+    ok = x.wait_for(lambda: tool_shown(win, ERASER) and not tool_shown(win, KETTLE))
+    win.click(*KETTLE)
+    return ok and x.wait_for(lambda: tool_shown(win, KETTLE) and not tool_shown(win, ERASER))
+
+
 def undo_redo(checks, x, prog, shots):
     app, win = start(checks, x, [prog])
     blank = area(win)
@@ -73,14 +90,14 @@ def undo_redo(checks, x, prog, shots):
     x.wait_for(lambda: win.pixel(600, 250) == NAVY)
     stroke = area(win)
     stroke.save(os.path.join(shots, "undo_1_stroke.png"))
-    win.click(44, 205)  # the kettle
+    win.click(*KETTLE)
     win.click(700, 450)  # a fill of the whole area around the stroke
     x.wait_for(lambda: win.pixel(700, 450) == NAVY)
     filled = area(win)
     filled.save(os.path.join(shots, "undo_2_fill.png"))
     win.click(365, 566)  # the ladybird page
     x.wait_for(lambda: not same(area(win), filled))
-    time.sleep(0.2)
+    handled(x, win)  # the whole page is on the screen
     page = area(win)
     page.save(os.path.join(shots, "undo_3_page.png"))
     checks.check(not same(page, filled) and not same(filled, stroke),
@@ -104,20 +121,21 @@ def undo_redo(checks, x, prog, shots):
     shows(filled)
     chord(x, win, "Control_L", "z")
     shows(stroke)
-    win.click(44, 205 + 0)  # still the kettle: the click on its button changes nothing
+    win.click(*KETTLE)  # still the kettle: the click on its button changes nothing
     win.click(700, 450)
     checks.check(shows(filled), "after undoing, the kettle is still the tool and pours again")
     chord(x, win, "Control_L", "y")
-    time.sleep(0.3)
-    checks.check(same(area(win), filled), "the new fill dropped what could be redone: Ctrl+Y "
-                 "does nothing")
+    ok = handled(x, win)
+    checks.check(ok and same(area(win), filled), "the new fill dropped what could be redone: "
+                 "Ctrl+Y does nothing", [] if ok else ["the tool buttons did not show the clicks"])
 
     for keys in [("z",), ("Shift_L", "z"), ("Control_L", "Alt_L", "z"), ("Control_L", "a"),
                  ("Control_L", "s")]:
         chord(x, win, *keys)
-    time.sleep(0.3)
-    checks.check(same(area(win), filled) and app.running(),
-                 "z, Shift+Z, Ctrl+Alt+Z, Ctrl+A and Ctrl+S (without --save) do nothing")
+    ok = handled(x, win)
+    checks.check(ok and same(area(win), filled) and app.running(),
+                 "z, Shift+Z, Ctrl+Alt+Z, Ctrl+A and Ctrl+S (without --save) do nothing",
+                 [] if ok else ["the tool buttons did not show the clicks"])
     win.key("Escape")
     status = app.wait(5)
     checks.check(status == 0, "Escape still ends the program with status 0", [f"status {status}"])
@@ -139,22 +157,37 @@ def kept(checks, x, prog, work, shots):
     folder = os.path.join(work, "kept")
     app, win = start(checks, x, [prog, "--save=" + folder])
     seen = []
+    due = []  # (what, picture) kept since the last check, in order
 
-    def expect_one_new(what, picture):
-        """Exactly one new file appears in the folder, holding the picture's exact pixels."""
-        x.wait_for(lambda: len(pictures_in(folder)) > len(seen), timeout=5)
-        time.sleep(0.3)  # and no second one
-        new = [f for f in pictures_in(folder) if f not in seen]
+    def new_files():
+        return [f for f in pictures_in(folder) if f not in seen]
+
+    def keeps(what, picture):
+        """A file with the picture's exact pixels appears; whether it is the only one is told at
+        the next check()."""
+        found = x.wait_for(lambda: any(same(png_pixels(os.path.join(folder, f)), picture)
+                                       for f in new_files()), timeout=5)
+        due.append((what, picture))
+        return found
+
+    def check(nothing_else):
+        """The new files since the last check are exactly the pictures due, one file each.
+        Pictures are written in the order they are kept, so once the last one due is there (a
+        barrier that shows on the disk), a picture kept by mistake before it would be there too;
+        after the program has ended, the folder is final. `nothing_else` says what must not have
+        been kept."""
+        new = new_files()
         seen.extend(new)
-        good = len(new) == 1 and same(png_pixels(os.path.join(folder, new[0])), picture)
-        checks.check(good, f"{what}: one file, {new[0] if new else '-'}, with the area's pixels",
-                     [f"new files: {new}"])
+        pixels = [png_pixels(os.path.join(folder, f)) for f in new]
+        for what, picture in due:
+            n = sum(same(p, picture) for p in pixels)
+            checks.check(n == 1, f"{what}: one file with the area's pixels",
+                         [f"{n} such files among the new ones: {new}"])
+        unexpected = [f for f, p in zip(new, pixels) if not any(same(p, q) for _, q in due)]
+        checks.check(not unexpected and len(new) == len(due), nothing_else,
+                     [f"new files: {new}, {len(due)} due"])
+        due.clear()
         return new
-
-    def expect_none(what):
-        time.sleep(0.5)
-        new = [f for f in pictures_in(folder) if f not in seen]
-        checks.check(not new, what, [f"new files: {new}"])
 
     def scribble(y):
         win.drag([(150, y), (300, y + 40), (450, y), (600, y + 40)])
@@ -163,25 +196,30 @@ def kept(checks, x, prog, work, shots):
 
     drawn = scribble(100)
     win.click(125, 566)  # clearing
-    new = expect_one_new("clearing keeps the drawing first", drawn)
-    if new:
-        shutil.copy(os.path.join(folder, new[0]), os.path.join(shots, "kept_picture.png"))
+    keeps("clearing keeps the drawing first", drawn)
+    first = drawn
     drawn = scribble(200)
     win.click(205, 566)  # a page
-    expect_one_new("putting down a page keeps the drawing first", drawn)
+    keeps("putting down a page keeps the drawing first", drawn)
     win.click(285, 566)  # another page: the one before was not coloured
     win.click(125, 566)  # clearing: that page was not coloured either
-    expect_none("an uncoloured page and a blank area are not kept")
     drawn = scribble(300)
     chord(x, win, "Control_L", "s")
-    expect_one_new("Ctrl+S keeps the drawing at once", drawn)
+    keeps("Ctrl+S keeps the drawing at once", drawn)
+    for f in check("an uncoloured page and a blank area are not kept"):
+        if same(png_pixels(os.path.join(folder, f)), first):
+            shutil.copy(os.path.join(folder, f), os.path.join(shots, "kept_picture.png"))
     chord(x, win, "Control_L", "s")
-    expect_none("Ctrl+S again on the same drawing writes nothing")
+    drawn = scribble(350)  # then a new drawing kept, as the barrier
+    chord(x, win, "Control_L", "s")
+    keeps("Ctrl+S on a new drawing keeps it", drawn)
+    check("Ctrl+S again on the same drawing writes nothing")
     drawn = scribble(400)
     win.key("Escape")
     status = app.wait(5)
     checks.check(status == 0, "Escape ends the program with status 0", [f"status {status}"])
-    expect_one_new("the end by Escape keeps the drawing", drawn)
+    keeps("the end by Escape keeps the drawing", drawn)
+    check("the end keeps nothing else")
 
     # The window's close button, as the desktop sends it.
     app, win = start(checks, x, [prog, "--save=" + folder], name="close")
@@ -196,7 +234,8 @@ def kept(checks, x, prog, work, shots):
     status = app.wait(5)
     checks.check(status == 0, "the window's close ends the program with status 0",
                  [f"status {status}"])
-    expect_one_new("closing the window keeps the drawing", drawn)
+    keeps("closing the window keeps the drawing", drawn)
+    check("closing the window keeps nothing else")
 
     # SIGTERM in the middle of a stroke: the button is still down.
     app, win = start(checks, x, [prog, "--save=" + folder], name="sigterm")
@@ -213,7 +252,8 @@ def kept(checks, x, prog, work, shots):
     x.release()
     checks.check(status == 0, "SIGTERM during a stroke ends the program with status 0",
                  [f"status {status}"] + app.stderr().splitlines())
-    expect_one_new("SIGTERM during a stroke keeps the drawing", drawn)
+    keeps("SIGTERM during a stroke keeps the drawing", drawn)
+    check("SIGTERM keeps nothing else")
     errors = [line for a in x.apps for line in a.stderr().splitlines()]
     checks.check(not errors, "nothing on stderr while keeping pictures", errors)
 
@@ -281,8 +321,8 @@ def failing_folders(checks, x, prog, work):
         win.drag([(150, 150), (500, 300)])
         x.wait_for(lambda: win.pixel(500, 300) == NAVY)
         chord(x, win, "Control_L", "s")
-        time.sleep(0.5)
-        lines_after_keep = app.stderr().splitlines()
+        x.wait_for(lambda: app.stderr().splitlines())  # the line for it (that it is the only one
+        lines_after_keep = app.stderr().splitlines()   # is checked once the program has ended)
         win.drag([(150, 400), (500, 400)])  # still drawing
         drawing = x.wait_for(lambda: win.pixel(500, 400) == NAVY)
         win.click(44, 205)
