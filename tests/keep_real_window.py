@@ -254,6 +254,31 @@ def kept(checks, x, prog, work, shots):
                  [f"status {status}"] + app.stderr().splitlines())
     keeps("SIGTERM during a stroke keeps the drawing", drawn)
     check("SIGTERM keeps nothing else")
+
+    # The other signals that end a program by default end it the same way; a second one while
+    # it keeps the picture does not cut that short, and SIGPIPE is ignored.
+    cases = [("SIGHUP", [signal.SIGHUP]), ("SIGQUIT", [signal.SIGQUIT]),
+             ("SIGUSR1", [signal.SIGUSR1]), ("SIGUSR2", [signal.SIGUSR2]),
+             ("SIGTERM and at once SIGHUP", [signal.SIGTERM, signal.SIGHUP]),
+             ("SIGHUP and at once SIGTERM", [signal.SIGHUP, signal.SIGTERM]),
+             ("SIGPIPE, then Escape", [signal.SIGPIPE, "Escape"])]
+    for i, (what, sent) in enumerate(cases):
+        app, win = start(checks, x, [prog, "--save=" + folder], name=f"signal-{i}")
+        drawn = scribble(100 + 40 * i)
+        for s in sent:
+            if s == "Escape":
+                drawn = scribble(120 + 40 * i)  # shown once the signal has been taken
+                checks.check(app.running(), "SIGPIPE leaves the program running and drawing")
+                win.key("Escape")
+            else:
+                app.proc.send_signal(s)
+        status = app.wait(5)
+        checks.check(status == 0, f"{what} ends the program with status 0",
+                     [f"status {status}"] + app.stderr().splitlines())
+        keeps(f"{what} keeps the drawing", drawn)
+        check(f"{what} keeps nothing else")
+        if status is None:
+            app.kill()
     errors = [line for a in x.apps for line in a.stderr().splitlines()]
     checks.check(not errors, "nothing on stderr while keeping pictures", errors)
 

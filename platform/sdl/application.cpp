@@ -278,6 +278,7 @@ void Started() {
   }
   // No text is read, so no text input events are made for the keys.
   SDL_StopTextInput();
+  sdl::EndOnSignals();
 }
 
 }  // namespace

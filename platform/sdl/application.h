@@ -66,5 +66,11 @@ void OnX11WindowGone();
 // flood of input with keys in it the queue grows and each release costs more, without end; the
 // program uses releases only through SDL's state of Shift, Ctrl and Alt.
 void DropX11KeyReleases(SDL_Window* window);
+// From now on SIGHUP (a closed terminal, the end of a session), SIGQUIT, SIGUSR1 and SIGUSR2 end
+// the program as SIGTERM does, through SDL's handler of SIGTERM, which asks for SDL's quit event:
+// the window closes and the picture is kept first. Their default would end the process on the
+// spot; one the program was started with ignored stays ignored. SIGPIPE is ignored. Called once
+// SDL's events have started; nothing where there are no such signals.
+void EndOnSignals();
 
 }  // namespace sdl
