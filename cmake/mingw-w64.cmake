@@ -10,10 +10,12 @@ set(CMAKE_CXX_COMPILER ${PK_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${PK_MINGW}-windres)
 
 # The compiler's own run-time (libgcc, libstdc++ and the POSIX threads under it) goes into each
-# program and DLL, so that none of the compiler's DLLs has to travel with them.
+# program and DLL, so that none of the compiler's DLLs has to travel with them. For a program,
+# -static makes the compiler's own -lpthread the static library, from which only the objects
+# used are taken: the library's version resource stays out, and the program's own is its only
+# one. (SDL2 and libspng are still linked as DLLs: CMake names their import libraries in full.)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${PK_MINGW})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PK_WINDOWS_PREFIX)

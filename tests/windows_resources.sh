@@ -35,6 +35,12 @@ awk '/RT_ICON \*\// { want = 2; next }
                  print (w[1] == "0x474e5089L" ? "png" : w[2]) }' "$tmp/resources.rc" >"$tmp/icons"
 check "the ladybird at 16, 32, 48 and 256 pixels ($(tr '\n' ' ' <"$tmp/icons"))" \
   test "$(sort "$tmp/icons" | tr '\n' ' ')" = "0x10L 0x20L 0x30L png "
+# Windows shows the first version resource (Explorer's Details, the Task Manager): there must be
+# one, ours, and no library's beside it.
+check "one version resource ($(grep -c '^[^ ]* VERSIONINFO' "$tmp/resources.rc"))" \
+  test "$(grep -c '^[^ ]* VERSIONINFO' "$tmp/resources.rc")" -eq 1
+check "version information: ours (OriginalFilename paint-kettle.exe)" \
+  test "$(sed -n 's/.*"OriginalFilename", "\(.*\)".*/\1/p' "$tmp/resources.rc")" = paint-kettle.exe
 check "version information: the product's name" grep -q '"ProductName", "Paint Kettle"' "$tmp/resources.rc"
 check "version information: version $version" grep -q "\"ProductVersion\", \"$version\"" "$tmp/resources.rc"
 check "version information: the licence" grep -q '"LegalCopyright", ".*MIT' "$tmp/resources.rc"
