@@ -1,5 +1,7 @@
 // Paint Kettle: a drawing and colouring program for young children.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/form_main.h"
 #include "app/options.h"
@@ -7,10 +9,15 @@
 #include "platform/sdl/application.h"
 
 int main(int argc, char** argv) {
-  const TCommandLine command = ReadCommandLine(argc, argv, stdout, stderr);
-  if (!command.Start) return command.Status;
+  std::vector<std::string> words = sdl::Arguments(argc, argv);
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+  args.push_back(nullptr);
+  const TCommandLine command =
+      ReadCommandLine(int(words.size()), args.data(), sdl::Output(), sdl::Errors());
+  if (!command.Start) return sdl::Finish(command.Status);
 
-  if (!Application->Initialize()) return 1;
+  if (!Application->Initialize()) return sdl::Finish(1);
   Application->Title = "Paint Kettle";
   const TOptions& options = command.Options;
   Application->View = {options.Scale, options.FullScreen};
@@ -21,5 +28,5 @@ int main(int argc, char** argv) {
     const std::string& folder = options.SaveFolder;
     FormMain->KeepPicturesIn(folder.empty() ? pk::PicturesFolder() + "/Paint Kettle" : folder);
   }
-  return Application->Run();
+  return sdl::Finish(Application->Run());
 }

@@ -14,7 +14,12 @@
 #include <system_error>
 
 #if defined(_WIN32)
+// clang-format off
+#include <windows.h>
 #include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+// clang-format on
 #else
 #include <dirent.h>
 #include <pwd.h>
@@ -71,18 +76,41 @@ bool WriteAll(int fd, const std::vector<unsigned char>& data) {
 int MakeTemporary(const std::string& folder, std::string& path) {
   for (int i = 0; i < 100; ++i) {
     path = folder + "/" + kTemporaryPrefix + std::to_string(std::rand()) + ".tmp";
-    const int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0600);
+    const int fd = _wopen(WideOf(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Gives the temporary file its name unless that name is taken; rename never replaces here.
+// Gives the temporary file its name unless that name is taken (errno EEXIST then): the move
+// never replaces a file, and is on the disk when it returns.
 bool TakeName(const std::string& temporary, const std::string& path) {
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (MoveFileExW(WideOf(temporary).c_str(), WideOf(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_ACCESS_DENIED:  // also where a folder has the name
+      errno = GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES ? EEXIST : EACCES;
+      break;
+    case ERROR_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+  }
+  return false;
 }
 
 void SyncFolder(const std::string&) {}
+
+void Remove(const std::string& path) {
+  _wremove(WideOf(path).c_str());
+}
 
 #else
 
@@ -131,6 +159,10 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+void Remove(const std::string& path) {
+  std::remove(path.c_str());
+}
+
 #endif
 
 #if !defined(_WIN32)
@@ -153,10 +185,62 @@ void Close(int fd) {
 
 WriteFunction WriteHook = PlainWrite;
 
+#if defined(_WIN32)
+std::wstring WideOf(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(std::size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Utf8Of(const wchar_t* wide) {
+  if (!wide || !*wide) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(std::size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, utf8.data(), n, nullptr, nullptr);
+  utf8.pop_back();  // the closing zero
+  return utf8;
+}
+
+std::filesystem::path PathOf(const std::string& path) {
+  return std::filesystem::path(WideOf(path));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  return Utf8Of(path.c_str());
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+  const std::wstring wide = WideOf(path);
+  if (wide.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return _wfopen(wide.c_str(), L"rb");
+}
+#else
+std::filesystem::path PathOf(const std::string& path) {
+  return std::filesystem::path(path);
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  return path.string();
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+  return std::fopen(path.c_str(), "rb");
+}
+#endif
+
 std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& ext,
                          const std::vector<unsigned char>& data, std::string& error, int* number) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(PathOf(folder), ec);
   if (ec) {
     error = ec.message();
     return {};
@@ -170,7 +254,7 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
   if (!WriteAll(fd, data)) {
     error = ErrorText(errno);
     Close(fd);
-    std::remove(temporary.c_str());
+    Remove(temporary);
     return {};
   }
   Close(fd);
@@ -183,13 +267,10 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
       if (number) *number = n;
       return path;
     }
-#if defined(_WIN32)
-    if (errno == EACCES) continue;  // how a taken name shows there
-#endif
     if (errno != EEXIST) break;
   }
   error = ErrorText(errno);
-  std::remove(temporary.c_str());
+  Remove(temporary);
   return {};
 }
 
@@ -237,14 +318,20 @@ void RemoveTemporaryFiles(const std::string& folder) {
 #endif
 
 std::string PicturesFolder() {
+#if defined(_WIN32)
+  // Where the system keeps it, moved elsewhere (into OneDrive, onto a server) or not.
+  wchar_t* known = nullptr;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &known))) {
+    std::string folder = Utf8Of(known);
+    CoTaskMemFree(known);
+    if (!folder.empty()) return folder;
+  }
+  if (const wchar_t* p = _wgetenv(L"USERPROFILE"); p && *p) return Utf8Of(p) + "\\Pictures";
+  return ".\\Pictures";
+#else
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) home = h;
-#if !defined(_WIN32)
   if (const passwd* pw = getpwuid(getuid()); home.empty() && pw && pw->pw_dir) home = pw->pw_dir;
-#endif
-#if defined(_WIN32)
-  if (const char* p = std::getenv("USERPROFILE"); p && *p) return std::string(p) + "/Pictures";
-#else
   int out[2];
   if (pipe(out) == 0) {
     posix_spawn_file_actions_t actions;
@@ -277,8 +364,8 @@ std::string PicturesFolder() {
       return answer;
     }
   }
-#endif
   return (home.empty() ? std::string(".") : home) + "/Pictures";
+#endif
 }
 
 }  // namespace pk

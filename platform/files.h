@@ -1,10 +1,14 @@
-// Files: safe writing of a new file, and the user's pictures folder.
+// Files: safe writing of a new file, opening a file for reading, and the user's pictures
+// folder. Every path here is UTF-8, on every system: on Windows it is turned into the wide name
+// the system takes, so that names outside the system's code page (Łódź, Маша, 画画) work too.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,26 @@ void RemoveTemporaryFiles(const std::string& folder);
 using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 extern WriteFunction WriteHook;
 
-// The user's pictures folder: what `xdg-user-dir PICTURES` prints (run directly, without a
+// Opens the file at `path` for reading, in binary; nullptr, with errno set, when it cannot.
+// Close it with std::fclose.
+std::FILE* OpenForReading(const std::string& path);
+
+// `path` as the file system library takes it (std::filesystem::path from a char string would be
+// read in the code page on Windows).
+std::filesystem::path PathOf(const std::string& path);
+// The UTF-8 name of a std::filesystem::path.
+std::string Utf8Of(const std::filesystem::path& path);
+
+#if defined(_WIN32)
+// UTF-8 and the wide strings of Windows' own calls; a string that is not valid UTF-8 (or UTF-16)
+// gives an empty one.
+std::wstring WideOf(const std::string& utf8);
+std::string Utf8Of(const wchar_t* wide);
+#endif
+
+// The user's pictures folder: on Windows the system's Pictures folder (where it has been moved
+// to, too), in the user's profile where the system cannot say; elsewhere what
+// `xdg-user-dir PICTURES` prints (run directly, without a
 // shell), else ~/Pictures (also when it names the home folder itself, its answer when no
 // pictures folder is set).
 std::string PicturesFolder();

@@ -403,6 +403,33 @@ TEST(NewFile, NamesNeverRunOut) {
   EXPECT_EQ(folder.Files().size(), 1203u);
 }
 
+// Folder names outside any one code page: each is made under its own name (not one the code
+// page came nearest to), and the file written into it reads back whole by its UTF-8 path.
+TEST(NewFile, FoldersNamedInAnyScriptKeepTheirNamesAndReadBack) {
+  Folder folder;
+  const std::vector<unsigned char> data = {0x89, 'P', 'N', 'G', 0, 255};
+  const std::set<std::string> names = {"Zo\u00eb", "\u0141\u00f3d\u017a",
+                                       "\u041c\u0430\u0448\u0430", "\u753b\u753b"};
+  for (const std::string& name : names) {
+    std::string error;
+    const std::string path =
+        pk::WriteNewFile(pk::Utf8Of(folder.path) + "/" + name, "picture", ".png", data, error);
+    ASSERT_FALSE(path.empty()) << name << ": " << error;
+    std::FILE* f = pk::OpenForReading(path);
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<unsigned char> back(16);
+    back.resize(std::fread(back.data(), 1, back.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(back, data) << path;
+  }
+  std::set<std::string> made;
+  for (const auto& entry : fs::directory_iterator(folder.path)) {
+    made.insert(pk::Utf8Of(entry.path().filename()));
+  }
+  EXPECT_EQ(made, names);
+  EXPECT_EQ(pk::OpenForReading(pk::Utf8Of(folder.path) + "/none.png"), nullptr);
+}
+
 TEST(NewFile, TakesThePermissionsTheUmaskGives) {
 #ifdef _WIN32
   GTEST_SKIP() << "a Windows file has no permissions for its group and others to take";

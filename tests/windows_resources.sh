@@ -51,7 +51,7 @@ sed -n 's/^[[:space:]]*DLL Name: //p' "$tmp/headers" >"$tmp/dlls"
 missing=""
 while read -r dll; do
   case $(echo "$dll" | tr 'A-Z' 'a-z') in
-    kernel32.dll | user32.dll | msvcrt.dll | gdi32.dll | advapi32.dll | shell32.dll) ;;
+    kernel32.dll | user32.dll | msvcrt.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll) ;;
     *) [ -f "$dir/$dll" ] || missing="$missing $dll" ;;
   esac
 done <"$tmp/dlls"

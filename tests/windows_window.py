@@ -7,6 +7,8 @@ shows is compared pixel for pixel.
         [PATH-TO-pk_windows_tests.exe]
 
 pk_windows_tests.exe, the back end's tests that need a real window, runs on the same display.
+Then the program keeps pictures into folders named in Polish, Russian and Chinese (--save), and
+each is read back from there.
 
 The .exe runs through cmake/wine.sh (the build's own Wine prefix). Needs Xvfb, Wine and
 Debian's python3-xlib and python3-pil. The screenshots go to windows_window/ in the current
@@ -21,6 +23,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from PIL import Image  # noqa: E402
 from driver import image, run, script  # noqa: E402
 from driver.image import hexc  # noqa: E402
 from driver.frame import AREA, BG, LADYBIRD, NAVY, SWATCH, WHITE  # noqa: E402
@@ -29,6 +32,11 @@ WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "
 SCREEN = (1280, 1024)
 GREEN = (34, 66)               # a point of the palette's green row
 BLUE = (34, 133)               # ... and of its blue row
+
+
+def windows_path(path):
+    """The name Wine gives a path of this machine (its drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def find_area(s):
@@ -196,9 +204,9 @@ def windows_session(checks, x, exe, shots, ref, found):
             checks.say("      " + line)
 
 
-def window_unit_tests(checks, x, tests):
+def window_unit_tests(checks, x, exe, tests):
     """The back end's GoogleTest cases that need a real window, under Wine on this display."""
-    env = x.env()
+    env = x.env(PK_PROGRAM=windows_path(exe))
     env.pop("PK_WINEPATH", None)  # the DLLs of the build, as it is not packed
     r = run([WINE, tests, "--gtest_brief=1"], env=env, timeout=120)
     lines = (r.stdout + r.stderr).splitlines()
@@ -210,13 +218,54 @@ def window_unit_tests(checks, x, tests):
                  + lines[-10:])
 
 
+FOLDERS = ("\u0141\u00f3d\u017a", "\u041c\u0430\u0448\u0430", "\u753b\u753b")  # Łódź, Маша, 画画
+
+
+def keep_in_any_script(checks, x, exe, work):
+    """--save=FOLDER with folder names outside the code page: a stroke, Escape, and the picture
+    kept at the end is in a folder of exactly that name, and reads back with the stroke in it."""
+    top = os.path.join(work, "kept")
+    os.makedirs(top, exist_ok=True)
+    # Wine reads the command line and writes file names in the locale's character set.
+    env = x.env(LC_ALL="C.UTF-8")
+    for i, name in enumerate(FOLDERS):
+        folder = os.path.join(top, name)
+        app = x.start([WINE, exe, "--save=" + windows_path(folder)], env=env, name=f"keep-{i}")
+        win = app.window("Paint Kettle", timeout=30)
+        if win is None:
+            checks.fail(f"--save into '{name}': no window")
+            app.kill()
+            continue
+        x.wait_for(lambda: image.colour_at(win.grab(), 400, 300) == WHITE, timeout=10)
+        win.click(44, 65)
+        win.drag([(300, 300), (400, 300), (500, 300)], pause=0.02)
+        x.wait_for(lambda: image.colour_at(win.grab(), 400, 300) == NAVY, timeout=10)
+        win.key("Escape")
+        status = app.wait(20)
+        kept = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        pixel, size = None, None
+        if len(kept) == 1:
+            with Image.open(os.path.join(folder, kept[0])) as p:
+                size = p.size
+                pixel = hexc(image.colour_at(p.convert("RGB"), 400 - AREA[0], 300 - AREA[1]))
+        checks.check(status == 0 and len(kept) == 1 and size == (700, 500)
+                     and pixel == hexc(NAVY),
+                     f"--save into '{name}': one picture kept there, 700 x 500, the stroke in it",
+                     [f"status {status}; in the folder: {kept}; the stroke's point: {pixel}",
+                      f"made here: {sorted(os.listdir(top))}"] + app.stderr().splitlines())
+    made = sorted(os.listdir(top))
+    checks.check(made == sorted(FOLDERS), "no folder under any other name",
+                 [f"made: {made}"])
+
+
 def body(checks, exe, prog, tests, work, shots):
     command_line(checks, exe)
     with script.x_server(checks, *SCREEN, workdir=work) as x:
         ref, found = linux_reference(checks, x, prog, shots)
         windows_session(checks, x, exe, shots, ref, found)
         if tests:
-            window_unit_tests(checks, x, tests)
+            window_unit_tests(checks, x, exe, tests)
+        keep_in_any_script(checks, x, exe, work)
 
 
 if __name__ == "__main__":

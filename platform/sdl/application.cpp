@@ -51,11 +51,12 @@ TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
   if (p.ScaleTooLarge) {
     const TRect& b = display.Bounds;
     if (request.FullScreen) {
-      std::fprintf(stderr, "paint-kettle: scale %d does not fit the %dx%d screen; using %s\n",
+      std::fprintf(sdl::Errors(),
+                   "paint-kettle: scale %d does not fit the %dx%d screen; using %s\n",
                    request.Scale, b.Width(), b.Height(),
                    p.View.Scale > 0 ? std::to_string(p.View.Scale).c_str() : "a reduced frame");
     } else {
-      std::fprintf(stderr,
+      std::fprintf(sdl::Errors(),
                    "paint-kettle: at scale %d the window (%dx%d) is larger than the %dx%d screen\n",
                    request.Scale, p.Window.Width(), p.Window.Height(), b.Width(), b.Height());
     }
@@ -113,7 +114,8 @@ class Window {
       whyNot += (whyNot.empty() ? "" : " and ") + why;
     }
     if (!presenter_) {
-      std::fprintf(stderr, "paint-kettle: cannot show the picture with the %s video driver: %s\n",
+      std::fprintf(sdl::Errors(),
+                   "paint-kettle: cannot show the picture with the %s video driver: %s\n",
                    SDL_GetCurrentVideoDriver(), whyNot.c_str());
       return false;
     }
@@ -252,6 +254,44 @@ class Window {
 
 TApplication* Application = &theApplication;
 
+namespace sdl {
+
+#ifdef _WIN32
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return windows::Arguments(argc, argv);
+}
+
+std::FILE* Output() {
+  return windows::Output();
+}
+
+std::FILE* Errors() {
+  return windows::Errors();
+}
+
+int Finish(int status) {
+  return windows::Finish(status);
+}
+#else
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return {argv, argv + argc};
+}
+
+std::FILE* Output() {
+  return stdout;
+}
+
+std::FILE* Errors() {
+  return stderr;
+}
+
+int Finish(int status) {
+  return status;
+}
+#endif
+
+}  // namespace sdl
+
 namespace {
 
 // Starts SDL's video with the driver of that name. The program reads keys, never text: for X11,
@@ -307,7 +347,7 @@ bool TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   sdl::HandleX11Errors();
   if (SDL_Init(0) != 0) {
-    std::fprintf(stderr, "paint-kettle: cannot start: %s\n", SDL_GetError());
+    std::fprintf(sdl::Errors(), "paint-kettle: cannot start: %s\n", SDL_GetError());
     return false;
   }
   ready_ = true;
@@ -315,8 +355,9 @@ bool TApplication::Initialize() {
   // real display will do: SDL would fall back to drawing off screen, where nobody sees the window.
   if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {
     if (StartVideo(asked)) return Started(), true;
-    std::fprintf(stderr, "paint-kettle: cannot open a window with the video driver '%s': %s\n",
-                 asked, DriverFailure(asked).c_str());
+    std::fprintf(sdl::Errors(),
+                 "paint-kettle: cannot open a window with the video driver '%s': %s\n", asked,
+                 DriverFailure(asked).c_str());
     return false;
   }
   std::string failures;
@@ -335,7 +376,7 @@ bool TApplication::Initialize() {
   } else {
     failures.erase(0, 2);
   }
-  std::fprintf(stderr, "paint-kettle: cannot open a window: no display found (%s)\n",
+  std::fprintf(sdl::Errors(), "paint-kettle: cannot open a window: no display found (%s)\n",
                failures.c_str());
   return false;
 }
@@ -357,7 +398,7 @@ void TApplication::DisplayLost() {
 int TApplication::Loop() {
   auto window = std::make_shared<Window>(mainForm_, Title, View);
   if (!window->Ok()) {
-    std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
+    std::fprintf(sdl::Errors(), "paint-kettle: cannot open a window: %s\n", SDL_GetError());
     return 1;
   }
   if (!window->ChoosePresenter()) return 1;
@@ -378,7 +419,7 @@ int TApplication::Loop() {
 int TApplication::Loop() {
   Window window(mainForm_, Title, View);
   if (!window.Ok()) {
-    std::fprintf(stderr, "paint-kettle: cannot open a window: %s\n", SDL_GetError());
+    std::fprintf(sdl::Errors(), "paint-kettle: cannot open a window: %s\n", SDL_GetError());
     return 1;
   }
   if (!window.ChoosePresenter()) return 1;
@@ -390,7 +431,7 @@ int TApplication::Loop() {
     bool got = false;
     if (wait < 0) {
       if (!SDL_WaitEvent(&e)) {
-        std::fprintf(stderr, "paint-kettle: lost the display: %s\n", SDL_GetError());
+        std::fprintf(sdl::Errors(), "paint-kettle: lost the display: %s\n", SDL_GetError());
         DisplayLost();
         return 1;
       }

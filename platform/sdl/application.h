@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/raster/raster.h"
@@ -50,6 +53,19 @@ extern TApplication* Application;
 struct SDL_Window;
 
 namespace sdl {
+
+// The command line's words in UTF-8: argv itself, except on Windows, where they are read from the
+// system's wide command line (argv there holds them in the code page, which loses letters).
+std::vector<std::string> Arguments(int argc, char** argv);
+// Where the program's answers (--help, --version) and its complaints go: stdout and stderr,
+// except on Windows in a program started without a console (from a shortcut, by Explorer)
+// whose output goes nowhere: there, files of their own that Finish shows.
+std::FILE* Output();
+std::FILE* Errors();
+// Returns `status`, the program's exit status. First, on Windows, a program started without a
+// console shows in a message box what nobody would see otherwise: its complaint when it fails,
+// the answer to --help or --version when it does not.
+int Finish(int status);
 
 // From now on a broken X connection (the server gone, or the connection closed by it) ends the
 // program at once with one line on stderr and status 1, after calling `before` (which must not

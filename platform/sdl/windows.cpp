@@ -1,12 +1,18 @@
-// Windows only: the window's pen and touch settings, and the command line's answers in the
-// console the program was started from.
+// Windows only: the window's pen and touch settings, the command line's answers in the console
+// the program was started from or else in a message box, and the wide command line.
 #include "platform/sdl/windows.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -29,8 +35,47 @@ bool AttachParentConsole() {
   return true;
 }
 
+bool Nowhere(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h == nullptr || h == INVALID_HANDLE_VALUE;
+}
+
+// Started without a console and without anything its output was redirected to (from a shortcut,
+// by Explorer), the program writes its answers and complaints into temporary files of its own,
+// gone when the program ends ("D"), for Finish to show.
+std::FILE* output = stdout;
+std::FILE* errors = stderr;
+
+std::FILE* Capture() {
+  wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH || !GetTempFileNameW(folder, L"pk", 0, name)) return nullptr;
+  std::FILE* f = _wfopen(name, L"w+D");
+  if (!f) DeleteFileW(name);
+  return f;
+}
+
+bool PrepareOutput() {
+  if (AttachParentConsole()) return true;
+  std::FILE* f = nullptr;
+  if (Nowhere(STD_OUTPUT_HANDLE) && (f = Capture())) output = f;
+  if (Nowhere(STD_ERROR_HANDLE) && (f = Capture())) errors = f;
+  return false;
+}
+
+// What a captured stream holds (its first 4000 bytes), without the line ends at its end.
+std::string Captured(std::FILE* stream) {
+  if (stream == stdout || stream == stderr) return {};
+  std::fflush(stream);
+  std::rewind(stream);
+  std::string text(4000, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), stream));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 // Runs before main reads the command line.
-const bool consoleAttached = AttachParentConsole();
+const bool consoleAttached = PrepareOutput();
 
 }  // namespace
 
@@ -47,6 +92,34 @@ void PrepareWindow(SDL_Window* window) {
   SetPropW(hwnd, kTabletProperty,
            reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(kDisablePressAndHold | kDisableFlicks)));
   if (atom) GlobalDeleteAtom(atom);
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return {argv, argv + argc};
+  std::vector<std::string> words;
+  for (int i = 0; i < n; ++i) words.push_back(pk::Utf8Of(wide[i]));
+  LocalFree(wide);
+  return words;
+}
+
+std::FILE* Output() {
+  return output;
+}
+
+std::FILE* Errors() {
+  return errors;
+}
+
+int Finish(int status) {
+  const std::string text = Captured(status == 0 ? output : errors);
+  if (!text.empty()) {
+    const std::wstring wide = pk::WideOf(text);
+    MessageBoxW(nullptr, wide.empty() ? L"?" : wide.c_str(), L"Paint Kettle",
+                MB_OK | MB_SETFOREGROUND | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  }
+  return status;
 }
 
 }  // namespace sdl::windows
