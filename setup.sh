@@ -69,10 +69,11 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPK_SANITIZE=ON -DPK_BENC
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
 
-# The fuzzer of the event path, for a fixed number of inputs (about a minute), where clang is.
+# The fuzzers of the event path (about a minute) and of the page loader (a few seconds), each for
+# a fixed number of inputs, where clang is.
 if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPK_FUZZ=ON -DPK_TESTS=OFF -DPK_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-fuzz -j "$jobs" --target pk_fuzz_events
-  (cd build-fuzz && ctest --output-on-failure -R fuzz_events)
+  cmake --build build-fuzz -j "$jobs" --target pk_fuzz_events pk_fuzz_pages
+  (cd build-fuzz && ctest --output-on-failure -R 'fuzz_(events|pages)')
 fi

@@ -2,7 +2,12 @@
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
 #include <utility>
 
 namespace pk {
@@ -15,7 +20,146 @@ struct SpngContext {
   ~SpngContext() { spng_ctx_free(ctx); }
 };
 
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A stream read for libspng, its first bytes read ahead to tell a PNG file from anything else.
+struct Stream {
+  std::istream* in;
+  unsigned char head[8];
+  std::size_t held = 0, given = 0;
+};
+
+int ReadStream(spng_ctx*, void* user, void* to, std::size_t length) {
+  auto* s = static_cast<Stream*>(user);
+  auto* out = static_cast<unsigned char*>(to);
+  const std::size_t first = std::min(length, s->held - s->given);
+  std::copy_n(s->head + s->given, first, out);
+  s->given += first;
+  if (first == length) return 0;
+  s->in->read(reinterpret_cast<char*>(out + first), std::streamsize(length - first));
+  if (std::size_t(s->in->gcount()) == length - first) return 0;
+  return s->in->bad() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+}
+
+// Why a file that begins with these bytes is not a PNG file, or nothing when it may be one.
+const char* NotPng(const unsigned char* head, std::size_t size) {
+  if (size == 0) return "an empty file";
+  if (!std::equal(head, head + std::min(size, sizeof kSignature), kSignature)) {
+    return "not a PNG file";
+  }
+  return nullptr;
+}
+
+// What went wrong, in a few words.
+std::string Complaint(int r) {
+  switch (r) {
+    case SPNG_ESIGNATURE:
+      return "not a PNG file";
+    case SPNG_IO_EOF:
+    case SPNG_EOF:
+      return "cut short";
+    case SPNG_IO_ERROR:
+      return "cannot be read";
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+      return "larger than " + std::to_string(kMaxOutsideSide) + " x " +
+             std::to_string(kMaxOutsideSide) + " pixels";
+    case SPNG_ECHUNK_LIMITS:
+      return "a part of it too large";
+    case SPNG_EMEM:
+      return "not enough memory";
+    default:
+      return std::string("broken (") + spng_strerror(r) + ")";
+  }
+}
+
+// Decodes the PNG that ctx reads, within the limits for pictures from outside the program.
+bool DecodeOutside(spng_ctx* ctx, TBitmap& b, std::string& error) {
+  // The limits are set before anything is read: an image larger than them is refused from its
+  // header, and no chunk beside the pixels may hold more than a few megabytes.
+  int r = spng_set_image_limits(ctx, kMaxOutsideSide, kMaxOutsideSide);
+  if (!r) r = spng_set_chunk_limits(ctx, std::size_t(4) << 20, std::size_t(16) << 20);
+  spng_ihdr ihdr{};
+  if (!r) r = spng_get_ihdr(ctx, &ihdr);
+  std::size_t rgba = 0, own = 0;
+  if (!r) r = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &rgba);
+  if (!r) r = spng_decoded_image_size(ctx, SPNG_FMT_PNG, &own);
+  if (r) {
+    error = Complaint(r);
+    return false;
+  }
+  if (rgba > kMaxOutsideBytes || own > kMaxOutsideBytes) {
+    error = "its pixels would take more than " + std::to_string(kMaxOutsideBytes >> 20) + " MB";
+    return false;
+  }
+  try {
+    b.SetSize(0, 0);
+    b.SetSize(int(ihdr.width), int(ihdr.height), 0);
+  } catch (const std::bad_alloc&) {
+    b.SetSize(0, 0);
+    error = Complaint(SPNG_EMEM);
+    return false;
+  }
+  // RGBA bytes read as little-endian 32-bit words are 0xAABBGGRR: a TColor with alpha on top.
+  r = spng_decode_image(ctx, b.Pixels(), rgba, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (r) {
+    b.SetSize(0, 0);
+    error = Complaint(r);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool DecodeOutsidePng(const unsigned char* data, std::size_t size, TBitmap& b, std::string& error) {
+  if (const char* why = NotPng(data, size)) {
+    error = why;
+    return false;
+  }
+  SpngContext png(0);
+  if (!png.ctx || spng_set_png_buffer(png.ctx, data, size) != 0) {
+    error = Complaint(SPNG_EMEM);
+    return false;
+  }
+  return DecodeOutside(png.ctx, b, error);
+}
+
+bool DecodeOutsidePng(std::istream& in, TBitmap& b, std::string& error) {
+  Stream stream{&in, {}};
+  in.read(reinterpret_cast<char*>(stream.head), sizeof stream.head);
+  stream.held = std::size_t(in.gcount());
+  if (in.bad()) {
+    error = Complaint(SPNG_IO_ERROR);
+    return false;
+  }
+  if (const char* why = NotPng(stream.head, stream.held)) {
+    error = why;
+    return false;
+  }
+  in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
+  SpngContext png(0);
+  if (!png.ctx || spng_set_png_stream(png.ctx, ReadStream, &stream) != 0) {
+    error = Complaint(SPNG_EMEM);
+    return false;
+  }
+  return DecodeOutside(png.ctx, b, error);
+}
+
+bool ReadPngFile(const std::filesystem::path& file, TBitmap& b, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    error = "a folder, not a file";
+    return false;
+  }
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = errno ? std::strerror(errno) : "cannot be opened";
+    return false;
+  }
+  return DecodeOutsidePng(in, b, error);
+}
 
 bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
   // The pictures are built into the program, so their zlib checksums need no second check.

@@ -1103,4 +1103,68 @@ std::uint64_t Fingerprint(const std::uint32_t* p, std::size_t n) {
   return f ^ (f >> 32);
 }
 
+void OverWhite(const Surface& s) {
+  for (int y = 0; y < s.height; ++y) {
+    std::uint32_t* p = s.Row(y);
+    for (int x = 0; x < s.width; ++x) {
+      const std::uint32_t c = p[x], a = c >> 24;
+      if (a == 255) {
+        p[x] = c & 0xFFFFFFu;
+      } else if (a == 0) {
+        p[x] = 0xFFFFFFu;
+      } else {
+        // Each channel c·a + 255·(255 − a), divided by 255 and rounded.
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const std::uint32_t v = (c >> shift & 0xFFu) * a + 255u * (255u - a) + 127u;
+          out |= ((v + (v >> 8) + 1) >> 8 & 0xFFu) << shift;
+        }
+        p[x] = out;
+      }
+    }
+  }
+}
+
+TRect FitInto(int sw, int sh, int dw, int dh) {
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};
+  int w = sw, h = sh;
+  if (sw <= dw && sh <= dh) {
+    const int n = std::min(dw / sw, dh / sh);
+    if (n >= 2) w = sw * n, h = sh * n;
+  } else if ((long long)sw * dh >= (long long)sh * dw) {
+    // Wider than the page: it reaches the left and right edges.
+    w = dw;
+    h = int(std::max(1LL, ((long long)sh * dw * 2 + sw) / (2LL * sw)));
+  } else {
+    h = dh;
+    w = int(std::max(1LL, ((long long)sw * dh * 2 + sh) / (2LL * sh)));
+  }
+  const int left = (dw - w) / 2, top = (dh - h) / 2;
+  return {left, top, left + w, top + h};
+}
+
+void Fit(const Surface& src, const Surface& dst) {
+  FillRect(dst, dst.Bounds(), dst.Bounds(), 0xFFFFFFFFu);
+  const TRect place = FitInto(src.width, src.height, dst.width, dst.height);
+  if (place.IsEmpty()) return;
+  const Scaler scaler(src.width, src.height, place.Width(), place.Height());
+  const Surface part{dst.Row(place.Top) + place.Left, place.Width(), place.Height(), dst.stride};
+  scaler.Run(src, {0, 0, place.Width(), place.Height()}, part, Order::Bgr);
+}
+
+std::vector<unsigned char> Threshold(const Surface& s) {
+  const std::size_t stride = (std::size_t(std::max(s.width, 0)) + 7) / 8;
+  std::vector<unsigned char> bits(stride * std::size_t(std::max(s.height, 0)), 0);
+  for (int y = 0; y < s.height; ++y) {
+    const std::uint32_t* p = s.Row(y);
+    unsigned char* row = bits.data() + stride * std::size_t(y);
+    for (int x = 0; x < s.width; ++x) {
+      const std::uint32_t c = p[x];
+      const std::uint32_t luma = 299 * (c & 0xFF) + 587 * (c >> 8 & 0xFF) + 114 * (c >> 16 & 0xFF);
+      if (luma >= 128 * 1000) row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+    }
+  }
+  return bits;
+}
+
 }  // namespace raster

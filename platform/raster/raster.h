@@ -136,4 +136,25 @@ class Scaler {
   Axis cols_, rows_;
 };
 
+// Pictures from outside the program made into colouring pages: laid over white, fitted into the
+// page and made black and white.
+
+// Lays every pixel of s, its alpha in the top byte, over white; they come out opaque (top byte 0).
+void OverWhite(const Surface& s);
+
+// Where a picture of sw × sh goes when it is fitted into dw × dh, centred and keeping its
+// proportions: enlarged by the largest whole factor that fits when that is 2 or more, as it is
+// when it fits otherwise, and reduced to reach two opposite edges when it is larger (at least one
+// pixel across). Empty when either size is not positive.
+TRect FitInto(int sw, int sh, int dw, int dh);
+
+// Fits src into dst where FitInto places it: enlarged in whole blocks or reduced by averaging as
+// Scaler shows pictures; the rest of dst white. Pixels come out with the top byte 0xFF.
+void Fit(const Surface& src, const Surface& dst);
+
+// Black and white, one bit a pixel as Bits holds them (rows of (width + 7) / 8 bytes): a clear
+// bit where the pixel is darker than the middle grey (its Rec. 601 luma below 128), a set bit
+// everywhere else.
+std::vector<unsigned char> Threshold(const Surface& s);
+
 }  // namespace raster
