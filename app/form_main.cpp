@@ -145,6 +145,10 @@ void TFormMain::FormShow(TObject*) {
   PanelAA->SetHeight(504);
   AA->SetWidth(700);
   AA->SetHeight(500);
+  if (StartPicture.Width() > 0) {
+    StartFrom(StartPicture);
+    StartPicture.SetSize(0, 0);
+  }
 }
 
 void TFormMain::FormPaint(TObject*) {
@@ -175,8 +179,10 @@ void TFormMain::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
 }
 
 // However the program ends (Escape, the window's close, a request to stop), the drawing is kept
-// first, and the program waits for it to be written.
+// first, and the program waits for it to be written. A change still in progress ends as at an
+// idle moment.
 void TFormMain::FormClose(TObject*) {
+  AAIdle(false);
   KeepPicture();
   if (Keeper) Keeper->Wait();
 }

@@ -37,6 +37,9 @@ class TFormMain : public TForm, public TPainting {
 
   // When set, Escape alone does not close the window; Shift+Ctrl+Escape does.
   bool NoQuit = false;
+  // The picture the drawing area starts with when the window is shown, instead of a blank one,
+  // if it is the area's size (the drawing the browser kept). Undo goes back to it, not further.
+  TBitmap StartPicture;
 
   // The window's own handlers (app/form_main.cpp).
   void FormCreate(TObject* Sender);

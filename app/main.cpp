@@ -7,6 +7,9 @@
 #include "app/options.h"
 #include "platform/files.h"
 #include "platform/sdl/application.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web_keep.h"
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> words = sdl::Arguments(argc, argv);
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
   Application->CreateForm(FormMain);
   FormMain->NoQuit = options.NoQuit;
   FormMain->AnyButtonIsLeft = options.AnyButton;
+#ifdef __EMSCRIPTEN__
+  // In the browser the drawing outlives the page: it starts from the one kept, and each change
+  // is kept once the page is idle.
+  sdl::web::KeptDrawing(FormMain->StartPicture);
+  FormMain->OnPictureIdle = sdl::web::KeepDrawing;
+#endif
   if (options.Save) {
     const std::string& folder = options.SaveFolder;
     FormMain->KeepPicturesIn(folder.empty() ? pk::PicturesFolder() + "/Paint Kettle" : folder);

@@ -74,6 +74,7 @@ bool THistory::Commit() {
   }
   bytes_ += Cost(step);
   steps_.push_back(std::move(step));
+  ++changes_;
   while (bytes_ > budget_ && steps_.size() > 1) {
     bytes_ -= Cost(steps_.front());
     steps_.pop_front();
@@ -88,6 +89,7 @@ TRect THistory::Swap(Step& step) {
   bytes_ += Cost(step);
   if (!ok) return {};
   for (int y = step.rect.Top; y < step.rect.Bottom; ++y) KeepRow(y);
+  ++changes_;
   return step.rect;
 }
 

@@ -35,6 +35,8 @@ class THistory {
   TRect Redo();
 
   bool CanUndo() const { return undone_ < steps_.size(); }
+  // Counts the changes of the picture that went through here: each step made, undone or redone.
+  std::uint64_t Changes() const { return changes_; }
   bool CanRedo() const { return undone_ > 0; }
   std::size_t Steps() const { return steps_.size() - undone_; }
   // What the steps keep, in bytes (the packed picture they start from not counted).
@@ -70,4 +72,5 @@ class THistory {
   std::deque<Step> steps_;  // oldest first; the last `undone_` are the ones that can be redone
   std::size_t undone_ = 0;
   std::size_t bytes_ = 0;
+  std::uint64_t changes_ = 0;
 };

@@ -42,7 +42,20 @@ void TPainting::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
 
 // Packing a finished change waits until the screen shows it.
 void TPainting::AAIdle(bool pressed) {
-  if (!pressed) History.Commit();
+  if (pressed) return;
+  History.Commit();
+  if (History.Changes() == changesTold_) return;
+  changesTold_ = History.Changes();
+  if (OnPictureIdle) OnPictureIdle(AA->Image());
+}
+
+bool TPainting::StartFrom(const TBitmap& picture) {
+  const TBitmap& area = AA->Image();
+  if (picture.Width() != area.Width() || picture.Height() != area.Height()) return false;
+  AA->Canvas()->Draw(0, 0, &picture);
+  History.Bind(&AA->Image());
+  changesTold_ = History.Changes();
+  return true;
 }
 
 void TPainting::Undo() {

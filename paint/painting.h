@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "assets/pages.h"
@@ -53,6 +55,10 @@ class TPainting {
   THistory History;
   // Where pictures are kept: none unless the program was asked to keep them.
   std::unique_ptr<TKeeper> Keeper;
+  // Told of the drawing area's picture once the window is idle after it changed (a stroke, a
+  // fill, a clearing, a page, an undo or a redo), once for each such idle moment: the browser
+  // keeps the drawing so.
+  std::function<void(const TBitmap&)> OnPictureIdle;
 
   // Strokes and the kettle (the drawing area).
   void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -64,6 +70,9 @@ class TPainting {
   void Redo();
   // The window has nothing else to do; `pressed` tells whether a press (a stroke) is held.
   void AAIdle(bool pressed);
+  // Puts `picture` in the drawing area as the picture that undo goes back to, when it is the
+  // area's size; otherwise leaves the area as it is. Returns whether it did.
+  bool StartFrom(const TBitmap& picture);
   // Keeps the drawing as a picture file (with a keeper), unless it is blank, a page nobody has
   // coloured, or the same as the last one kept.
   void KeepPicture();
@@ -97,4 +106,6 @@ class TPainting {
   void ShowWidthButtons(bool visible);
   // True when the drawing area is all white or shows a page just as it was put down.
   bool Uncoloured() const;
+
+  std::uint64_t changesTold_ = 0;  // History.Changes() when OnPictureIdle was last told
 };

@@ -1,5 +1,6 @@
 // Undo and redo in the window: Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z on strokes, fills, clearing and
 // pages, through the window's own event and key dispatch.
+#include <memory>
 #include <vector>
 
 #include "tests/fixture.h"
@@ -167,6 +168,88 @@ TEST_F(Undo, UndoInTheMiddleOfAStrokeUndoesWhatIsDrawnSoFar) {
   CtrlY();
   EXPECT_EQ(Area(500 - kAreaX, 200 - kAreaY), clNavy);
   EXPECT_EQ(Area(350 - kAreaX, 100 - kAreaY), clWhite);
+}
+
+// The drawing the browser kept: the area starts from it, and undo goes back to it, not further.
+TEST_F(Undo, AStartPictureIsWhereUndoStops) {
+  TBitmap start;
+  start.SetSize(700, 500);
+  start.Canvas->Brush->Color = TColor(0x3050C0);
+  start.Canvas->FillRect(Rect(100, 100, 300, 200));
+  const std::vector<TColor> kept(start.Pixels(), start.Pixels() + 700 * 500);
+  form = std::make_unique<TFormMain>();
+  form->StartPicture.Assign(&start);
+  form->OnCreate(form.get());
+  form->Show();
+  form->Update();
+  ASSERT_EQ(Whole(), kept);
+  EXPECT_EQ(Screen(kAreaX + 150, kAreaY + 150), TColor(0x3050C0));
+  EXPECT_FALSE(form->History.CanUndo());
+  Click(form->ImageCLR);
+  EXPECT_EQ(CountArea(clWhite), 350000);
+  CtrlZ();  // the clearing undone: the kept drawing is back
+  EXPECT_EQ(Whole(), kept);
+  CtrlZ();  // and nothing before it
+  EXPECT_EQ(Whole(), kept);
+  CtrlY();
+  EXPECT_EQ(CountArea(clWhite), 350000);
+}
+
+TEST_F(Undo, AStartPictureOfAnotherSizeIsLeftOut) {
+  for (const auto& [w, h] : {std::pair{699, 500}, {700, 501}, {1, 1}}) {
+    form = std::make_unique<TFormMain>();
+    form->StartPicture.SetSize(w, h, clBlack);
+    form->OnCreate(form.get());
+    form->Show();
+    form->Update();
+    EXPECT_EQ(CountArea(clWhite), 350000) << w << "x" << h;
+    Stroke(200, 100, 500, 100);
+    CtrlZ();
+    EXPECT_EQ(CountArea(clWhite), 350000) << w << "x" << h;
+  }
+}
+
+TEST_F(Undo, AnIdleWindowTellsOfEachChangeOnce) {
+  int told = 0;
+  std::vector<TColor> last;
+  form->OnPictureIdle = [&](const TBitmap& b) {
+    ++told;
+    last.assign(b.Pixels(), b.Pixels() + b.Width() * b.Height());
+  };
+  form->Idle();
+  EXPECT_EQ(told, 0);  // nothing changed yet
+  Press(200, 100);
+  Drag(400, 100);
+  form->Idle();
+  EXPECT_EQ(told, 0);  // the stroke is still held
+  Release(400, 100);
+  form->Idle();
+  form->Idle();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(last, Whole());
+  const std::vector<TColor> stroke = Whole();
+  Click(form->ImageL3);  // a width, a tool and a clearing of a clear part change no picture
+  Click(form->ImageZAL);
+  form->Idle();
+  EXPECT_EQ(told, 1);
+  CtrlZ();
+  form->Idle();
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(CountArea(clWhite), 350000);
+  CtrlY();
+  form->Idle();
+  EXPECT_EQ(told, 3);
+  EXPECT_EQ(last, stroke);
+  Click(form->Image2);  // a page
+  form->Idle();
+  EXPECT_EQ(told, 4);
+  Click(form->ImagePEN);
+  Press(200, 300);  // a stroke still held when the window closes is told of as it closes
+  Drag(500, 300);
+  Key(VK_ESCAPE, 0);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(told, 5);
+  EXPECT_EQ(last, Whole());
 }
 
 }  // namespace

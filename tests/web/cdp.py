@@ -11,6 +11,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import zlib
 
@@ -31,11 +32,47 @@ class CDPError(RuntimeError):
     pass
 
 
-class Browser:
-    """One headless Chromium with one page. Use as a context manager."""
+def read_address(proc, pattern, timeout=30):
+    """Reads a started program's output (its stdout, or stderr where stdout is not piped) until a
+    line matches `pattern`: that match's first group, or None when the program ended or the time
+    ran out. The rest of its output is read and dropped, so that a full pipe never stops it."""
+    stream = proc.stdout or proc.stderr
+    found = None
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        line = stream.readline()
+        if not line:
+            if proc.poll() is not None:
+                break
+            continue
+        m = re.search(pattern, line)
+        if m:
+            found = m.group(1)
+            break
+    threading.Thread(target=lambda: [None for _ in stream], daemon=True).start()
+    return found
 
-    def __init__(self, width=800, height=600, scale=1):
-        self.profile = tempfile.mkdtemp(prefix="pk-chromium-")
+
+def stop(proc, timeout=10):
+    """Ends a started program: SIGTERM, then SIGKILL if it has not ended within `timeout` s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+class Browser:
+    """One headless Chromium with one page. Use as a context manager.
+
+    With `profile`, a folder of its own that outlives it (a browser closed and started again);
+    otherwise a new empty one, removed when it closes."""
+
+    def __init__(self, width=800, height=600, scale=1, profile=None):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="pk-chromium-")
         args = [find_browser(), "--headless", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
@@ -46,23 +83,10 @@ class Browser:
             args.insert(1, "--no-sandbox")
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE, text=True)
-        url = None
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            line = self.proc.stderr.readline()
-            if not line:
-                if self.proc.poll() is not None:
-                    break
-                continue
-            m = re.search(r"DevTools listening on (ws://\S+)", line)
-            if m:
-                url = m.group(1)
-                break
+        url = read_address(self.proc, r"DevTools listening on (ws://\S+)")
         if not url:
             self.close()
             raise RuntimeError("Chromium did not start")
-        # The rest of its messages go nowhere, so that a full pipe never stops it.
-        self._drain = subprocess.Popen(["cat"], stdin=self.proc.stderr, stdout=subprocess.DEVNULL)
         self.ws = websocket.create_connection(url, timeout=30, suppress_origin=True)
         self.next_id = 0
         self.events = []
@@ -88,16 +112,9 @@ class Browser:
                     pass
                 self.ws.close()
         finally:
-            if self.proc.poll() is None:
-                self.proc.terminate()
-                try:
-                    self.proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.proc.kill()
-                    self.proc.wait()
-            if getattr(self, "_drain", None):
-                self._drain.wait(10)
-            shutil.rmtree(self.profile, ignore_errors=True)
+            stop(self.proc)
+            if self.own_profile:
+                shutil.rmtree(self.profile, ignore_errors=True)
 
     # ---- the protocol ----
 
@@ -210,8 +227,13 @@ class Browser:
 
     def key(self, key, code, keycode):
         for kind in ("rawKeyDown", "keyUp"):
-            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
-                      windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode)
+            self.key_event(kind, key, code, keycode)
+
+    def key_event(self, kind, key, code, keycode, modifiers=0):
+        """kind: rawKeyDown or keyUp; modifiers: Alt 1, Ctrl 2, Meta 4, Shift 8."""
+        self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                  windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode,
+                  modifiers=modifiers)
 
     def screenshot(self):
         """The page as PNG bytes, in device pixels."""

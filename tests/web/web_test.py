@@ -10,6 +10,7 @@ import base64
 import functools
 import http.server
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -87,7 +88,9 @@ class Tests:
         return self.cache[key]
 
     def compare(self, got, steps, name):
-        want = self.desktop(steps)
+        self.compare_frame(got, self.desktop(steps), name)
+
+    def compare_frame(self, got, want, name):
         if got == want:
             return
         bad = [i // 3 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3]]
@@ -102,9 +105,12 @@ class Tests:
                       % (name, len(bad), x0, y0, x1, y1))
 
     def save(self, b, name):
+        self.save_shot(b.screenshot(), name)
+
+    def save_shot(self, png, name):
         if self.shots:
             with open(os.path.join(self.shots, name + ".png"), "wb") as f:
-                f.write(b.screenshot())
+                f.write(png)
 
     # ---- the page ----
 
@@ -352,9 +358,12 @@ class Tests:
         check(prevented == [True, True, True], "menu, selection, double-click zoom: %s" % prevented)
 
     def test_escape_restart(self, b):
-        """Escape ends the program; the page says so and starts a fresh one from a button."""
+        """Escape ends the program; the page says so and starts it again from a button, with the
+        drawing as it was."""
         self.start(b)
-        self.mouse_stroke(b, [(200, 200), (400, 300)])
+        drawn = self.mouse_stroke(b, [(200, 200), (400, 300)])
+        self.settle(b)
+        b.wait_for("pkStats.kept > 0 && pkStats.kept === pkStats.keepAsked")
         b.key("Escape", "Escape", 27)
         b.wait_for("pkStats.ended === 1 && !pkStats.running")
         shown = b.evaluate(
@@ -373,9 +382,9 @@ class Tests:
         b.wait_for("pkStats.starts === 2 && pkStats.running && pkStats.firstFrame > 0")
         check(b.evaluate("getComputedStyle(document.getElementById('message')).display") == "none",
               "the message stays after the restart")
-        self.compare(b.canvas_rgb(), [], "restarted")
+        self.compare(b.canvas_rgb(), drawn, "restarted")
         # The new program takes the pointer.
-        steps = self.mouse_stroke(b, [(300, 300), (350, 320), (420, 310)])
+        steps = drawn + self.mouse_stroke(b, [(300, 300), (350, 320), (420, 310)])
         self.settle(b)
         self.compare(b.canvas_rgb(), steps, "after-restart")
 
@@ -396,6 +405,137 @@ class Tests:
         b.offline(False)
 
 
+# The drawing area in the frame: the part of it the page keeps.
+AREA = (90, 32, 700, 500)
+
+
+def with_area(frame, drawn):
+    """The frame `frame` with the drawing area of the frame `drawn`."""
+    x, y, w, h = AREA
+    out = bytearray(frame)
+    for row in range(y, y + h):
+        i = (row * W + x) * 3
+        out[i:i + w * 3] = drawn[i:i + w * 3]
+    return bytes(out)
+
+
+class KeptDrawing(Tests):
+    """The drawing the browser keeps: over a reload, over the browser closed and started again
+    with its profile, and through Escape and "Start again"; a store that fails or holds no
+    picture; and ?noquit."""
+
+    def draw(self, b):
+        """A page coloured with the kettle and a pencil line over it; the desktop's frame."""
+        steps = self.click(b, *PAGES[3]) + self.click(b, *KETTLE) + self.click(b, 60, 460)
+        steps += self.click(b, 500, 200) + self.click(b, 400, 480) + self.click(b, *PENCIL)
+        steps += self.mouse_stroke(b, [(150 + i * 11, 400 - i * 7) for i in range(40)])
+        self.settle(b)
+        self.wait_kept(b)
+        return self.desktop(steps)
+
+    @staticmethod
+    def wait_kept(b):
+        b.wait_for("pkStats.keepAsked > 0 && pkStats.kept + pkStats.keepFailed === pkStats.keepAsked")
+
+    def restored(self, b, drawn, name):
+        """The page shows the first frame with the drawing area of `drawn`."""
+        self.wait_started(b)
+        check(b.evaluate("pkStats.keptAtStart") > 0, name + ": nothing was kept")
+        self.settle(b)
+        self.compare_frame(b.canvas_rgb(), with_area(self.desktop([]), drawn), name)
+
+    def ctrl(self, b, key, code, keycode):
+        b.key_event("rawKeyDown", "Control", "ControlLeft", 17, modifiers=2)
+        b.key_event("rawKeyDown", key, code, keycode, modifiers=2)
+        b.key_event("keyUp", key, code, keycode, modifiers=2)
+        b.key_event("keyUp", "Control", "ControlLeft", 17)
+
+    def test_kept_over_reload_and_restart(self, b):
+        """A reload and "Start again" after Escape bring the drawing back; the blank thumbnail
+        still clears it, and undo brings it back, but nothing before it"""
+        self.start(b)
+        drawn = self.draw(b)
+        b.reload()
+        self.restored(b, drawn, "kept-reload")
+        self.save(b, "kept-reload")
+        self.click(b, *BLANK)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), [], "kept-cleared")
+        self.ctrl(b, "z", "KeyZ", 90)
+        self.settle(b)
+        self.compare_frame(b.canvas_rgb(), with_area(self.desktop([]), drawn), "kept-undone")
+        self.ctrl(b, "z", "KeyZ", 90)  # nothing before the kept drawing
+        self.settle(b)
+        self.compare_frame(b.canvas_rgb(), with_area(self.desktop([]), drawn), "kept-undone-twice")
+        self.wait_kept(b)
+        b.key("Escape", "Escape", 27)
+        b.wait_for("pkStats.ended === 1 && !pkStats.running")
+        b.evaluate("document.getElementById('start').click(), 1")
+        b.wait_for("pkStats.starts === 2")
+        self.restored(b, drawn, "kept-start-again")
+
+    def test_kept_over_browser_restart(self, b):
+        """The browser closed and started again with the same profile shows the drawing"""
+        profile = tempfile.mkdtemp(prefix="pk-profile-")
+        try:
+            with cdp.Browser(profile=profile) as first:
+                self.start(first)
+                drawn = self.draw(first)
+            with cdp.Browser(profile=profile) as again:
+                again.navigate(self.site.url)
+                self.restored(again, drawn, "kept-browser-restart")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+    def test_kept_failures(self, b):
+        """What the store holds is no picture, or storing fails: the page starts blank or goes
+        on, shows nothing of it and loses nothing"""
+        self.start(b)
+        for name, value in (("garbage", "new Uint8Array([137, 80, 78, 71, 1, 2, 3]).buffer"),
+                            ("text", "'a picture'"),
+                            ("wrong-size", None)):
+            if value is None:
+                # A real PNG of another size than the drawing area: the program's own icon.
+                value = "fetch('icon-32.png').then(r => r.arrayBuffer())"
+            b.evaluate("(async () => { const v = await (%s); const db = await new Promise(r => {"
+                       " const q = indexedDB.open('paint-kettle', 1); q.onsuccess = () =>"
+                       " r(q.result); }); await new Promise(r => { const t ="
+                       " db.transaction('drawing', 'readwrite');"
+                       " t.objectStore('drawing').put(v, 'picture'); t.oncomplete = r; });"
+                       " db.close(); return 1; })()" % value)
+            b.reload()
+            self.wait_started(b)
+            self.settle(b)
+            self.compare(b.canvas_rgb(), [], "kept-" + name)
+        # Every store now fails: drawing and undo go on as ever, and nothing is shown.
+        b.evaluate("(IDBObjectStore.prototype.put = function () {"
+                   " throw new DOMException('full', 'QuotaExceededError'); }, 1)")
+        steps = self.mouse_stroke(b, [(200, 200), (300, 260), (420, 240)])
+        self.settle(b)
+        b.wait_for("pkStats.keepFailed > 0")
+        self.compare(b.canvas_rgb(), steps, "kept-store-fails")
+        check(b.evaluate("getComputedStyle(document.getElementById('message')).display")
+              == "none", "a failed store shows the message")
+        check(b.evaluate("pkStats.running"), "a failed store ended the program")
+
+    def test_noquit(self, b):
+        """?noquit: Escape alone does not end the program; Shift+Ctrl+Escape does"""
+        self.start(b, url=self.site.url + "?noquit")
+        b.key("Escape", "Escape", 27)
+        steps = self.mouse_stroke(b, [(200, 200), (300, 260)])
+        self.settle(b)
+        time.sleep(0.3)
+        check(b.evaluate("pkStats.running && pkStats.ended === 0"), "Escape ended it")
+        self.compare(b.canvas_rgb(), steps, "noquit")
+        b.key_event("rawKeyDown", "Shift", "ShiftLeft", 16, modifiers=8)
+        b.key_event("rawKeyDown", "Control", "ControlLeft", 17, modifiers=10)
+        b.key_event("rawKeyDown", "Escape", "Escape", 27, modifiers=10)
+        b.key_event("keyUp", "Escape", "Escape", 27, modifiers=10)
+        b.key_event("keyUp", "Control", "ControlLeft", 17, modifiers=8)
+        b.key_event("keyUp", "Shift", "ShiftLeft", 16)
+        b.wait_for("pkStats.ended === 1 && !pkStats.running")
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -405,18 +545,21 @@ def main():
     if shots:
         os.makedirs(shots, exist_ok=True)
     site = Site(root)
-    t = Tests(site, dump, shots)
+    passed = failed = 0
     try:
-        for name in sorted(n for n in dir(t) if n.startswith("test_")):
-            fn = getattr(t, name)
-            t.run(name[5:].replace("_", " ") + (" (" + fn.__doc__.split(".")[0] + ")"
-                                                if fn.__doc__ else ""), fn)
+        for t in (Tests(site, dump, shots), KeptDrawing(site, dump, shots)):
+            for name in sorted(n for n in type(t).__dict__ if n.startswith("test_")):
+                fn = getattr(t, name)
+                t.run(name[5:].replace("_", " ") + (" (" + fn.__doc__.split(".")[0] + ")"
+                                                    if fn.__doc__ else ""), fn)
+            passed += t.passed
+            failed += t.failed
     finally:
         site.close()
     if shots:
         print("screenshots: " + shots)
-    print("%d passed, %d failed" % (t.passed, t.failed))
-    return 0 if t.failed == 0 else 1
+    print("%d passed, %d failed" % (passed, failed))
+    return 0 if failed == 0 else 1
 
 
 if __name__ == "__main__":

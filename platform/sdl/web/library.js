@@ -14,4 +14,21 @@ mergeInto(LibraryManager.library, {
     }
     c.ctx.putImageData(c.image, 0, 0, x, y, w, h);
   },
+
+  // The drawing the page kept (platform/sdl/web_keep.cpp): its size in bytes, 0 for none.
+  pk_web_kept_size: function () {
+    var kept = Module["pkKept"];
+    return kept instanceof Uint8Array ? kept.length : 0;
+  },
+  pk_web_kept_copy: function (to) {
+    HEAPU8.set(Module["pkKept"], to);
+  },
+  // A PNG of the drawing for the page to keep: copied out of the program's memory at once.
+  pk_web_keep: function (data, size) {
+    try {
+      if (Module["pkKeep"]) Module["pkKeep"](HEAPU8.slice(data, data + size));
+    } catch (e) {
+      // Not kept: the program goes on as before.
+    }
+  },
 });
