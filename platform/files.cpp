@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 // clang-format on
 #else
 #include <dirent.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -317,6 +319,82 @@ void RemoveTemporaryFiles(const std::string& folder) {
 }
 #endif
 
+#if !defined(_WIN32)
+namespace {
+
+// What `xdg-user-dir PICTURES` prints, run directly (without a shell) and given at most
+// `seconds`: past that it is killed and its answer is empty, as when it fails or is missing.
+std::string AskForPicturesFolder(int seconds) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  fcntl(out[0], F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  // It starts with the signals as a program that has just been started has them.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe;
+  sigemptyset(&none);
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char name[] = "xdg-user-dir", which[] = "PICTURES";
+  char* argv[] = {name, which, nullptr};
+  pid_t pid;
+  const bool started = posix_spawnp(&pid, name, &actions, &attributes, argv, environ) == 0;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (!started) {
+    close(out[0]);
+    return {};
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+  const auto left = [&end] {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    return int(std::max<long long>(ms, 0));
+  };
+  std::string answer;
+  bool whole = false;  // read to its end
+  for (char buffer[512]; answer.size() <= 4096;) {
+    pollfd p = {out[0], POLLIN, 0};
+    const int ready = poll(&p, 1, left());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      break;
+    }
+    answer.append(buffer, std::size_t(n));
+  }
+  close(out[0]);
+  int status = 0;
+  pid_t done = 0;
+  while (whole && (done = waitpid(pid, &status, WNOHANG)) == 0 && left() > 0) {
+    usleep(5000);
+  }
+  if (done != pid) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {};
+  }
+  if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  return answer;
+}
+
+}  // namespace
+#endif
+
 std::string PicturesFolder() {
 #if defined(_WIN32)
   // Where the system keeps it, moved elsewhere (into OneDrive, onto a server) or not.
@@ -332,39 +410,17 @@ std::string PicturesFolder() {
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) home = h;
   if (const passwd* pw = getpwuid(getuid()); home.empty() && pw && pw->pw_dir) home = pw->pw_dir;
-  int out[2];
-  if (pipe(out) == 0) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    char name[] = "xdg-user-dir", which[] = "PICTURES";
-    char* argv[] = {name, which, nullptr};
-    pid_t pid;
-    const bool started = posix_spawnp(&pid, name, &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    char buffer[512];
-    for (ssize_t n; started && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 || answer.size() > 4096) break;
-      answer.append(buffer, std::size_t(n));
-    }
-    close(out[0]);
-    int status = 0;
-    while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-    // It answers with the home folder itself when no pictures folder is set: then ~/Pictures.
-    answer = Trimmed(answer);
-    if (started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty() &&
-        answer[0] == '/' && answer.find('\n') == std::string::npos && answer != Trimmed(home)) {
-      return answer;
-    }
+  // Only an absolute folder will do, and not the root; and it answers with the home folder
+  // itself when no pictures folder is set.
+  const std::string answer = Trimmed(AskForPicturesFolder(2));
+  const std::filesystem::path folder = std::filesystem::path(answer).lexically_normal();
+  if (!answer.empty() && answer[0] == '/' && answer.find('\n') == std::string::npos &&
+      folder != "/" && folder != std::filesystem::path(Trimmed(home)).lexically_normal()) {
+    return answer;
   }
-  return (home.empty() ? std::string(".") : home) + "/Pictures";
+  if (home.empty()) return "./Pictures";
+  home = Trimmed(home);
+  return (home == "/" ? std::string() : home) + "/Pictures";
 #endif
 }
 

@@ -53,9 +53,9 @@ std::string Utf8Of(const wchar_t* wide);
 
 // The user's pictures folder: on Windows the system's Pictures folder (where it has been moved
 // to, too), in the user's profile where the system cannot say; elsewhere what
-// `xdg-user-dir PICTURES` prints (run directly, without a
-// shell), else ~/Pictures (also when it names the home folder itself, its answer when no
-// pictures folder is set).
+// `xdg-user-dir PICTURES` prints (run directly, without a shell, and killed after 2 s), when that
+// is an absolute folder other than the root, else ~/Pictures (also when it names the home folder
+// itself, its answer when no pictures folder is set).
 std::string PicturesFolder();
 
 }  // namespace pk

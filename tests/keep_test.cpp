@@ -371,6 +371,58 @@ TEST(NewFile, AKeeperRemovesOnlyTheTemporaryFilesOfEndedRuns) {
 #endif
 }
 
+#ifndef _WIN32
+// The pictures folder with a stand-in for xdg-user-dir, a shell script, first on PATH.
+struct PicturesFolderWith {
+  Folder bin, home;
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  explicit PicturesFolderWith(const std::string& script) {
+    const fs::path tool = bin.path / "xdg-user-dir";
+    std::ofstream(tool) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    setenv("PATH", (bin.path.string() + ":" + path).c_str(), 1);
+    setenv("HOME", home.path.c_str(), 1);
+  }
+  ~PicturesFolderWith() {
+    setenv("PATH", path.c_str(), 1);
+    setenv("HOME", oldHome.c_str(), 1);
+  }
+};
+
+TEST(PicturesFolder, OnlyAnAbsoluteFolderOtherThanTheRootOrHomeIsTaken) {
+  const struct {
+    const char* script;
+    const char* folder;  // "" for ~/Pictures
+  } cases[] = {
+      {"echo /srv/pictures/", "/srv/pictures"},
+      {"echo /", ""},
+      {"echo ///", ""},
+      {"echo /./..", ""},
+      {"echo pictures", ""},
+      {"echo", ""},
+      {"echo \"$HOME/\"", ""},
+      {"echo /srv/pictures; exit 1", ""},
+      {"kill -9 $$", ""},
+  };
+  for (const auto& c : cases) {
+    PicturesFolderWith tool(c.script);
+    const std::string expected = *c.folder ? c.folder : tool.home.path.string() + "/Pictures";
+    EXPECT_EQ(pk::PicturesFolder(), expected) << c.script;
+  }
+}
+
+TEST(PicturesFolder, AToolThatHangsIsGivenTwoSeconds) {
+  // One that hangs without a word, and one whose child still holds its output.
+  for (const char* script : {"exec sleep 30", "sleep 30 2>/dev/null; echo /srv/late"}) {
+    PicturesFolderWith tool(script);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(pk::PicturesFolder(), tool.home.path.string() + "/Pictures") << script;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << script;
+  }
+}
+#endif
+
 TEST(NewFile, ATakenNameIsNeverReplaced) {
   Folder folder;
   const std::string dir = folder.path.string();
