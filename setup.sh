@@ -26,7 +26,7 @@ if [ "$mode" = web ]; then
   exec /usr/bin/python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 fi
 
-packages="build-essential cmake pkg-config libsdl2-dev libspng-dev"
+packages="build-essential cmake pkg-config libsdl2-dev libspng-dev libwayland-dev libxext-dev"
 if [ "$mode" = windows ]; then
   # The cross compilers with POSIX threads; SDL2, libspng and zlib come as Debian's sources.
   packages="cmake ninja-build pkg-config dpkg-dev zip g++-mingw-w64-x86-64-posix

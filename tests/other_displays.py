@@ -109,9 +109,20 @@ def find_frame(shot):
     return None
 
 
-def paint(checks, x, app, win, label, shots):
+GL_LIBRARIES = ("libGL", "libEGL", "libGLX", "libgallium", "_dri.so", "libLLVM", "libglapi")
+
+
+def gl_mapped(pid):
+    """The OpenGL, Mesa and LLVM libraries the process `pid` has mapped."""
+    with open(f"/proc/{pid}/maps") as f:
+        paths = {line.split()[-1] for line in f if "/" in line}
+    return sorted(p for p in paths if any(n in os.path.basename(p) for n in GL_LIBRARIES))
+
+
+def paint(checks, x, app, win, label, shots, no_gl=False):
     """The first frame, a pencil stroke, a kettle fill on the ladybird page and Escape, on the
-    window `win` of the running program `app`."""
+    window `win` of the running program `app`; with no_gl, no OpenGL library may be mapped once
+    all that has been shown."""
     tol = tolerance(x)
     wait = x.wait_for
 
@@ -165,6 +176,10 @@ def paint(checks, x, app, win, label, shots):
                      f"({size} pixels) with {hexc(green)}; nothing else changes",
                      [] if ok else why())
 
+    if no_gl:
+        libs = gl_mapped(app.pid)
+        checks.check(not libs, f"{label}: no OpenGL, Mesa or LLVM library is mapped", libs)
+
     win.key("Escape")
     status = app.wait(5)
     checks.check(status == 0, f"{label}: Escape ends the program with status 0",
@@ -199,7 +214,7 @@ def x_depth(checks, prog, work, shots, depth, extra_env=None):
             got = win.xwin.get_wm_class()
             checks.check(got and got[1] == wanted, f"the window's class is the desktop entry's "
                          f"StartupWMClass ({wanted})", [f"WM_CLASS is {got}"])
-        paint(checks, x, app, win, label, shots)
+        paint(checks, x, app, win, label, shots, no_gl=depth == 30)
 
 
 def x_depth_8(checks, prog, work):
@@ -312,7 +327,7 @@ def wayland(checks, prog, work, shots):
             return
         checks.ok(f"Wayland: the program's frame shows on weston's screen at "
                   f"({win.x}, {win.y})")
-        paint(checks, x, app, win, "Wayland", shots)
+        paint(checks, x, app, win, "Wayland", shots, no_gl=True)
 
 
 def no_compositor(checks, prog, work):

@@ -287,6 +287,40 @@ TEST(Show, CopiesInEitherOrderClipped) {
   }
 }
 
+// The frame shown in a format given by channel masks: each channel widened by repeating its top
+// bits (white stays white, 0x80 is just above the middle), narrowed by dropping its low bits,
+// the 8-bit masks the same as the Rgb order, and clipped as the plain copy is.
+TEST(Show, InAMaskFormatWidensEachChannel) {
+  const struct {
+    std::uint32_t red, green, blue;
+    std::uint32_t in, want;
+  } cases[] = {
+      {0x3FF00000, 0xFFC00, 0x3FF, 0xFFFFFF, 0x3FFFFFFF},  // depth 30
+      {0x3FF00000, 0xFFC00, 0x3FF, 0x000000, 0},
+      {0x3FF00000, 0xFFC00, 0x3FF, 0x0000FF, 0x3FF00000},  // red
+      {0x3FF00000, 0xFFC00, 0x3FF, 0x800000, 0x202},       // blue 0x80
+      {0x3FF, 0xFFC00, 0x3FF00000, 0x010203, 0x40200C},    // red and blue swapped
+      {0xFF0000, 0xFF00, 0xFF, 0x112233, 0x332211},        // depth 24
+      {0xF800, 0x7E0, 0x1F, 0xFFFFFF, 0xFFFF},             // 5-6-5
+      {0xF800, 0x7E0, 0x1F, 0x0C4484, 0x8221},
+  };
+  for (const auto& c : cases) {
+    const raster::MaskFormat format(c.red, c.green, c.blue);
+    EXPECT_EQ(format.Pixel(c.in), c.want) << std::hex << c.red << " " << c.in;
+  }
+  Image src(6, 4, 0);
+  for (int i = 0; i < 24; ++i) src.px[std::size_t(i)] = 0x00112233u + std::uint32_t(i) * 0x010307;
+  Image plain(4, 3, 0x12345678), masked(4, 3, 0x12345678);
+  raster::Show(src.S(), {3, 2, 9, 9}, plain.S(), raster::Order::Rgb);
+  raster::Show(src.S(), {3, 2, 9, 9}, masked.S(), raster::MaskFormat(0xFF0000, 0xFF00, 0xFF));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool shown = x < 3 && y < 2;
+      EXPECT_EQ(masked.At(x, y), shown ? plain.At(x, y) & 0xFFFFFF : 0x12345678u) << x << "," << y;
+    }
+  }
+}
+
 // One-bit pictures widened: every pixel against its bit, at offsets and clips that cut bytes
 // anywhere, and far away.
 TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {

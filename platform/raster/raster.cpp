@@ -1069,6 +1069,46 @@ void Show(const Surface& src, const TRect& r, const Surface& dst, Order order) {
   }
 }
 
+namespace {
+
+// The table of a channel at `mask`: each 8-bit value widened (or narrowed) to the mask's bits.
+void ChannelTable(std::uint32_t mask, std::uint32_t* table) {
+  int shift = 0, bits = 0;
+  if (mask) {
+    while (!(mask >> shift & 1)) ++shift;
+    while (shift + bits < 32 && (mask >> (shift + bits) & 1)) ++bits;
+  }
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    std::uint32_t wide = 0;
+    // The value's bits repeated from the top down to fill `bits` (v * (2^bits - 1) / 255 for
+    // the usual widths, exactly).
+    for (int have = 0; have < bits; have += 8) {
+      const int left = bits - have - 8;
+      wide |= left >= 0 ? v << left : v >> -left;
+    }
+    table[v] = bits ? (wide << shift) & mask : 0;
+  }
+}
+
+}  // namespace
+
+MaskFormat::MaskFormat(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  ChannelTable(red, red_);
+  ChannelTable(green, green_);
+  ChannelTable(blue, blue_);
+}
+
+void Show(const Surface& src, const TRect& r, const Surface& dst, const MaskFormat& format) {
+  const TRect part = Intersect(Intersect(r, src.Bounds()),
+                               {r.Left, r.Top, r.Left + dst.width, r.Top + dst.height});
+  for (int y = part.Top; y < part.Bottom; ++y) {
+    const std::uint32_t* s = src.Row(y) + part.Left;
+    std::uint32_t* d = dst.Row(y - r.Top) + (part.Left - r.Left);
+    const int n = part.Width();
+    for (int i = 0; i < n; ++i) d[i] = format.Pixel(s[i]);
+  }
+}
+
 void Scaler::Reduce(const Surface& src, const TRect& r, const Surface& dst, int ox, int oy,
                     Order order) const {
   if (order == Order::Bgr) {

@@ -105,6 +105,24 @@ enum class Order { Bgr, Rgb };
 // (r.Left, r.Top). What lies outside src or dst is left out.
 void Show(const Surface& src, const TRect& r, const Surface& dst, Order order);
 
+// A 32-bit window pixel format given by where its red, green and blue bits lie (an X visual's
+// masks), for the screens whose channels are not bytes, such as those of depth 30 (10 bits a
+// channel). Each 8-bit channel is widened by repeating its top bits, so white stays white.
+class MaskFormat {
+ public:
+  MaskFormat(std::uint32_t red, std::uint32_t green, std::uint32_t blue);
+  // The window pixel showing our pixel p (0x00BBGGRR).
+  std::uint32_t Pixel(std::uint32_t p) const {
+    return red_[p & 0xFF] | green_[p >> 8 & 0xFF] | blue_[p >> 16 & 0xFF];
+  }
+
+ private:
+  std::uint32_t red_[256], green_[256], blue_[256];
+};
+
+// Copies the part r of src into dst in that format, as Show does.
+void Show(const Surface& src, const TRect& r, const Surface& dst, const MaskFormat& format);
+
 // Shows a picture of sw × sh in dw × dh pixels. Where dw × dh is n times the picture's size,
 // every picture pixel becomes a block of n × n; otherwise (smaller) each shown pixel is the
 // average of the picture pixels it covers, weighted by how much of each it covers, so thin lines

@@ -76,10 +76,11 @@ class Window {
 #else
     const TPlacement p = PlaceOnDisplay(form, request);
 #endif
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (request.FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title, p.Window.Left, p.Window.Top, p.Window.Width(),
-                               p.Window.Height(), flags);
+    title_ = title;
+    placed_ = p.Window;
+    flags_ = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (request.FullScreen) flags_ |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = MakeWindow(flags_ | sdl::WindowFlags(Driver()));
     // After a change of the window's size the frame is fitted again, no larger than now, or in
     // full screen at the scale asked for.
     fitScale_ = request.FullScreen ? request.Scale : p.View.Scale;
@@ -101,14 +102,22 @@ class Window {
   // works. False, with one line on stderr saying why, when none can be had: a window that shows
   // nothing is no use.
   bool ChoosePresenter() {
-#ifdef __EMSCRIPTEN__
-    const char* driver = "emscripten";
-#else
-    const char* driver = SDL_GetCurrentVideoDriver();
-#endif
     std::string whyNot;
-    for (const sdl::Way way : sdl::PresenterOrder(driver)) {
+    const char* asked = std::getenv("PAINT_KETTLE_PRESENTER");
+    for (const sdl::Way way : sdl::PresenterOrder(Driver(), asked ? asked : "")) {
       std::string why;
+      if (way == sdl::Way::Renderer && (SDL_GetWindowFlags(window_) & SDL_WINDOW_VULKAN)) {
+        // The renderer makes an OpenGL window of its own: the window made for the presenters
+        // before it is made again as a plain one.
+        input_.reset();
+        SDL_DestroyWindow(window_);
+        window_ = MakeWindow(flags_);
+        if (!window_) {
+          whyNot += (whyNot.empty() ? "" : " and ") + std::string("no window: ") + SDL_GetError();
+          break;
+        }
+        input_ = std::make_unique<sdl::Input>(form_, window_, view_);
+      }
       presenter_ = sdl::MakePresenter(way, window_, view_.Area.Width(), view_.Area.Height(), why);
       if (presenter_) break;
       whyNot += (whyNot.empty() ? "" : " and ") + why;
@@ -163,6 +172,20 @@ class Window {
   }
 
  private:
+  static const char* Driver() {
+#ifdef __EMSCRIPTEN__
+    return "emscripten";
+#else
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+#endif
+  }
+
+  SDL_Window* MakeWindow(Uint32 flags) const {
+    return SDL_CreateWindow(title_, placed_.Left, placed_.Top, placed_.Width(), placed_.Height(),
+                            flags);
+  }
+
   void Handle(const SDL_Event& e) {
     if (!input_->Handle(e)) {
       switch (e.type) {
@@ -192,7 +215,7 @@ class Window {
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
   void Present() {
     const std::vector<TRect> parts = form_->Update();
-    if (parts.empty() && !presentAll_) return;
+    if (parts.empty() && !presentAll_ && !presenter_->Waiting()) return;
     FitToWindow();  // may find the window resized, and everything to show anew
     presenter_->Present(Shown(), presentAll_ ? parts_ : WindowParts(parts), presentAll_);
     presentAll_ = false;
@@ -238,6 +261,9 @@ class Window {
   }
 
   TForm* form_;
+  const char* title_ = "";
+  TRect placed_;
+  Uint32 flags_ = 0;
   SDL_Window* window_ = nullptr;
   bool presentAll_ = false;
   std::unique_ptr<sdl::Input> input_;

@@ -4,17 +4,62 @@
 
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/texture_presenter.h"
+#ifdef PK_HAVE_WAYLAND
+#include "platform/sdl/wayland_presenter.h"
+#endif
+#ifdef PK_HAVE_XSHM
+#include "platform/sdl/xshm_presenter.h"
+#endif
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web_presenter.h"
 #endif
 
 namespace sdl {
 
-std::vector<Way> PresenterOrder(std::string_view driver) {
-  // The page's canvas in the browser. Elsewhere the window's own framebuffer where the driver
-  // and the screen have one (X11 at depths 15, 16 and 24, Windows), otherwise an SDL renderer.
+namespace {
+
+std::vector<Way> WaysOf(std::string_view driver) {
+  // The page's canvas in the browser; on Wayland the program's own shared-memory buffers; on X
+  // the window's own framebuffer where SDL has one (depths 15, 16 and 24), otherwise an image of
+  // our own in shared memory (depth 30). Elsewhere (Windows, and macOS or KMSDRM, which have no
+  // other way) the window surface, and an SDL renderer as the last resort everywhere.
   if (driver == "emscripten") return {Way::Web};
+  if (driver == "wayland") return {Way::Wayland, Way::Renderer};
+  if (driver == "x11") return {Way::Surface, Way::XShm, Way::Renderer};
   return {Way::Surface, Way::Renderer};
+}
+
+}  // namespace
+
+std::vector<Way> PresenterOrder(std::string_view driver, std::string_view asked) {
+  std::vector<Way> ways = WaysOf(driver);
+  const struct {
+    const char* name;
+    Way way;
+  } names[] = {{"surface", Way::Surface},
+               {"wayland", Way::Wayland},
+               {"xshm", Way::XShm},
+               {"renderer", Way::Renderer}};
+  for (const auto& n : names) {
+    if (asked != n.name) continue;
+    for (const Way w : ways) {
+      if (w == n.way) return {w};
+    }
+  }
+  return ways;
+}
+
+#ifdef PK_HAVE_WAYLAND
+std::uint32_t WaylandWindowFlags();  // wayland_presenter.cpp
+#endif
+
+std::uint32_t WindowFlags(std::string_view driver) {
+#ifdef PK_HAVE_WAYLAND
+  if (driver == "wayland") return WaylandWindowFlags();
+#else
+  (void)driver;
+#endif
+  return 0;
 }
 
 std::unique_ptr<Presenter> MakePresenter(Way way, SDL_Window* window, int width, int height,
@@ -22,6 +67,20 @@ std::unique_ptr<Presenter> MakePresenter(Way way, SDL_Window* window, int width,
   switch (way) {
     case Way::Surface:
       return SurfacePresenter::Make(window, why);
+    case Way::Wayland:
+#ifdef PK_HAVE_WAYLAND
+      return WaylandPresenter::Make(window, why);
+#else
+      why = "built without Wayland";
+      return nullptr;
+#endif
+    case Way::XShm:
+#ifdef PK_HAVE_XSHM
+      return MakeXShmPresenter(window, why);
+#else
+      why = "built without MIT-SHM";
+      return nullptr;
+#endif
     case Way::Renderer:
       return TexturePresenter::Make(window, width, height, why);
     case Way::Web:

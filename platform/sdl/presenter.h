@@ -3,7 +3,8 @@
 // the copy of the frame into a window's pixels that they share.
 //
 // The contract between the window (platform/sdl/application.cpp) and a presenter:
-//  1. The window makes its SDL window hidden, then asks the presenters in the order
+//  1. The window makes its SDL window hidden, with the flags WindowFlags gives, then asks the
+//  presenters in the order
 //     PresenterOrder gives for the video driver, each through its Make function, which returns
 //     null (with the reason) when that way to the screen is not there. The first that works is
 //     the window's until it closes; none working ends the program with one line and status 1.
@@ -18,7 +19,11 @@
 //     (the window was shown, exposed or resized), and `parts` is ignored. It returns false when
 //     the way to the screen failed (SDL's error says why); the window goes on, and shows
 //     everything again after the next change of size or exposure.
-//  4. The window calls Present only from the thread that runs its loop, and destroys the
+//  4. A presenter that paces its presents to the screen's frames may keep parts to show later:
+//     it then answers Waiting() with true and wakes the window's loop with an SDL event of its
+//     own when it can show them; the window calls Present (with the parts composed since, maybe
+//     none) whenever it wakes while the presenter is waiting.
+//  5. The window calls Present only from the thread that runs its loop, and destroys the
 //     presenter before its SDL window.
 #pragma once
 
@@ -54,15 +59,22 @@ class Presenter {
   virtual void Resize(int width, int height) = 0;
   // Shows the parts of the window, or all of it (see the contract above).
   virtual bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) = 0;
+  // Whether it holds parts it has not shown yet (see the contract above).
+  virtual bool Waiting() const { return false; }
   // Its name, for messages and measurements: "surface", "renderer (opengl)", ...
   virtual std::string Name() const = 0;
 };
 
 // The ways to the screen, in the order they are tried.
-enum class Way { Surface, Renderer, Web };
+enum class Way { Surface, Wayland, XShm, Renderer, Web };
 // Which ways to try for the video driver `driver` (SDL's name for it, or "emscripten" in the
-// browser), best first.
-std::vector<Way> PresenterOrder(std::string_view driver);
+// browser), best first. `asked` (PAINT_KETTLE_PRESENTER in the environment, for measuring and
+// comparing the ways) names one of them to use alone: "surface", "wayland", "xshm" or
+// "renderer"; a name that is not one of the driver's ways is ignored.
+std::vector<Way> PresenterOrder(std::string_view driver, std::string_view asked = {});
+
+// The flags SDL_CreateWindow needs for the presenters of the video driver `driver`.
+std::uint32_t WindowFlags(std::string_view driver);
 
 // Makes the presenter of that way on `window`, whose view's area is width × height; null, with
 // the reason in `why`, where it cannot be had.

@@ -4,9 +4,10 @@ namespace sdl {
 
 std::unique_ptr<Presenter> TexturePresenter::Make(SDL_Window* window, int width, int height,
                                                   std::string& why) {
-  // No vertical sync: a stroke is shown as soon as it is drawn, and nothing waits on a frame
-  // callback while the window is covered.
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  // At most one present for each refresh of the display: a quick stroke costs one draw of the
+  // texture a frame rather than one a move (several times less CPU where OpenGL is drawn in
+  // software), and the stroke still shows at the next refresh.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) {
     why = std::string("no renderer: ") + SDL_GetError();
     return nullptr;

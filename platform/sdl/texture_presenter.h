@@ -1,6 +1,7 @@
-// Shows a window's frame through an SDL renderer, for the video drivers and screens that have no
-// plain framebuffer for a window (Wayland, macOS, X screens of depth 30 or 8): the frame lives in
-// one streaming texture, updated only where it changed, and each present draws that texture.
+// Shows a window's frame through an SDL renderer, the last resort for the video drivers and
+// screens that have no other way (macOS, KMSDRM, or where the others fail): the frame lives in
+// one streaming texture, updated only where it changed, and each present draws that texture,
+// paced to the display's refresh.
 #pragma once
 
 #include <SDL.h>
