@@ -172,10 +172,11 @@ def kept(checks, x, prog, work, shots):
 
     def check(nothing_else):
         """The new files since the last check are exactly the pictures due, one file each.
-        Pictures are written in the order they are kept, so once the last one due is there (a
-        barrier that shows on the disk), a picture kept by mistake before it would be there too;
-        after the program has ended, the folder is final. `nothing_else` says what must not have
-        been kept."""
+        Pictures are written in the order they are kept (a newer one takes only the place of one
+        still waiting), and each step below starts with the writer idle, the picture before it
+        on the disk; so once the last one due is there (a barrier that shows on the disk), a
+        picture kept by mistake before it is there too. After the program has ended, the folder
+        is final. `nothing_else` says what must not have been kept."""
         new = new_files()
         seen.extend(new)
         pixels = [png_pixels(os.path.join(folder, f)) for f in new]
