@@ -254,17 +254,6 @@ namespace {
 
 constexpr TShiftState kButtons = ssLeft | ssRight | ssMiddle;
 
-TShiftState ButtonFlag(TMouseButton b) {
-  switch (b) {
-    case TMouseButton::mbLeft:
-      return ssLeft;
-    case TMouseButton::mbRight:
-      return ssRight;
-    default:
-      return ssMiddle;
-  }
-}
-
 }  // namespace
 
 bool TForm::AsLeftButton(TMouseButton& button, TShiftState& shift, bool down) {

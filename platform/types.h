@@ -18,6 +18,19 @@ inline constexpr TShiftState ssDouble = 1 << 6;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The bit of the shift state that a held button sets.
+constexpr TShiftState ButtonFlag(TMouseButton b) {
+  switch (b) {
+    case TMouseButton::mbLeft:
+      return ssLeft;
+    case TMouseButton::mbRight:
+      return ssRight;
+    case TMouseButton::mbMiddle:
+      return ssMiddle;
+  }
+  return 0;
+}
+
 using WORD = std::uint16_t;
 inline constexpr WORD VK_ESCAPE = 27;
 

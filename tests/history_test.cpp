@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/picture.h"
+
 namespace {
 
 using Pixels = std::vector<std::uint32_t>;
@@ -67,17 +69,10 @@ TEST(PackedPixels, UnpackToWhatWasPackedAndCostAtMostOneWordMore) {
   }
 }
 
-struct Picture {
-  int w, h;
-  Pixels px;
-  Picture(int w_, int h_, std::uint32_t c = 0xFFFFFF) : w(w_), h(h_), px(std::size_t(w_) * h_, c) {}
-  raster::Surface S() { return {px.data(), w, h, w}; }
-};
-
 TEST(SavedChanges, SwapBackAndForthBetweenTheTwoPictures) {
   std::mt19937 rng(11);
   for (int round = 0; round < 50; ++round) {
-    Picture before(64, 40), now(64, 40);
+    TestPicture before(64, 40), now(64, 40);
     for (auto& p : before.px) p = rng() % 3 ? 0xFFFFFF : rng();
     now.px = before.px;
     const int changes = int(rng() % 6);
@@ -106,7 +101,7 @@ TEST(SavedChanges, SwapBackAndForthBetweenTheTwoPictures) {
 }
 
 TEST(SavedChanges, OnlyTheRectangleAskedForIsLookedAt) {
-  Picture before(20, 10), now(20, 10);
+  TestPicture before(20, 10), now(20, 10);
   now.px[3 * 20 + 4] = 0;   // inside
   now.px[8 * 20 + 15] = 0;  // outside
   Pixels saved;
@@ -117,14 +112,14 @@ TEST(SavedChanges, OnlyTheRectangleAskedForIsLookedAt) {
 }
 
 TEST(SavedChanges, SpansThatDoNotFitChangeNothing) {
-  Picture before(20, 10), now(20, 10, 0);
+  TestPicture before(20, 10), now(20, 10, 0);
   Pixels saved;
   SaveChanges(before.S(), now.S(), now.S().Bounds(), saved);
-  Picture small(10, 10, 0);
+  TestPicture small(10, 10, 0);
   Pixels kept = saved;
   EXPECT_FALSE(raster::SwapChanges(small.S(), kept));  // rows too wide
   EXPECT_EQ(kept, saved);
-  Picture low(20, 5, 0);
+  TestPicture low(20, 5, 0);
   EXPECT_FALSE(raster::SwapChanges(low.S(), kept));  // rows beyond the last
   kept.pop_back();
   EXPECT_FALSE(raster::SwapChanges(now.S(), kept));  // cut short

@@ -11,17 +11,10 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "tests/picture.h"
 #include "tests/regions.h"
 
 namespace {
-
-struct Image {
-  int w, h;
-  std::vector<std::uint32_t> px;
-  Image(int w_, int h_, std::uint32_t c = 0xFFFFFF) : w(w_), h(h_), px(std::size_t(w_) * h_, c) {}
-  raster::Surface S() { return {px.data(), w, h, w}; }
-  std::uint32_t& At(int x, int y) { return px[std::size_t(y) * w + x]; }
-};
 
 // Exact, in integers: is the centre of pixel (px, py) closer than width / 2 to the segment?
 // Works in half pixels, where the segment of an even width runs through pixel corners.
@@ -45,7 +38,7 @@ TEST(WideLine, MatchesTheExactShapeForRandomSegmentsAndWidths) {
   for (int w : widths) {
     for (int i = 0; i < 300; ++i) {
       const int x0 = pos(rng), y0 = pos(rng), x1 = x0 + len(rng), y1 = y0 + len(rng);
-      Image img(100, 100, 0);
+      TestPicture img(100, 100, 0);
       const TRect changed = raster::WideLine(img.S(), {0, 0, 100, 100}, x0, y0, x1, y1, w, 1);
       TRect expect{};
       for (int y = 0; y < 100; ++y) {
@@ -65,7 +58,7 @@ TEST(WideLine, MatchesTheExactShapeForRandomSegmentsAndWidths) {
 
 TEST(WideLine, IsAsManyPixelsAcrossAsItsWidth) {
   for (int w : {1, 2, 5, 10, 50}) {
-    Image img(200, 200, 0);
+    TestPicture img(200, 200, 0);
     raster::WideLine(img.S(), {0, 0, 200, 200}, 40, 100, 160, 100, w, 1);  // horizontal
     raster::WideLine(img.S(), {0, 0, 200, 200}, 100, 40, 100, 160, w, 1);  // vertical
     int rows = 0, cols = 0;
@@ -76,7 +69,7 @@ TEST(WideLine, IsAsManyPixelsAcrossAsItsWidth) {
     EXPECT_EQ(rows, w);
     EXPECT_EQ(cols, w);
     // A dot is a round blob of the same diameter.
-    Image dot(100, 100, 0);
+    TestPicture dot(100, 100, 0);
     raster::WideLine(dot.S(), {0, 0, 100, 100}, 50, 50, 50, 50, w, 1);
     int across = 0, down = 0;
     for (int i = 0; i < 100; ++i) {
@@ -99,7 +92,7 @@ TEST(WideLine, FarAwayEndsAreClippedExactly) {
       {-1000000000, 10, 1000000000, 10},
   };
   for (const Case& c : cases) {
-    Image img(700, 500, 0);
+    TestPicture img(700, 500, 0);
     raster::WideLine(img.S(), {0, 0, 700, 500}, c.x0, c.y0, c.x1, c.y1, 5, 1);
     int set = 0;
     for (auto p : img.px) set += p == 1;
@@ -116,7 +109,7 @@ TEST(WideLine, FarAwayEndsAreClippedExactly) {
 }
 
 TEST(WideLine, StaysInsideTheClip) {
-  Image img(100, 100, 0);
+  TestPicture img(100, 100, 0);
   const TRect clip{10, 20, 60, 70};
   const TRect changed = raster::WideLine(img.S(), clip, -50, -50, 150, 150, 50, 1);
   EXPECT_EQ(changed, clip);
@@ -136,7 +129,8 @@ class FloodFillIn : public ::testing::TestWithParam<raster::Simd> {
   void SetUp() override {
     if (!raster::Supported(GetParam())) GTEST_SKIP() << "not on this processor";
   }
-  TRect Fill(Image& img, const TRect& clip, int x, int y, std::uint32_t target, std::uint32_t c) {
+  TRect Fill(TestPicture& img, const TRect& clip, int x, int y, std::uint32_t target,
+             std::uint32_t c) {
     return raster::FloodFill(GetParam(), img.S(), clip, x, y, target, c);
   }
 };
@@ -152,7 +146,7 @@ TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
   constexpr int kW = 97, kH = 61;
   for (int density : {30, 45, 55, 70}) {
     for (int round = 0; round < 40; ++round) {
-      Image img(kW, kH);
+      TestPicture img(kW, kH);
       for (auto& p : img.px) p = int(rng() % 100) < density ? 0x000000 : 0xFFFFFF;
       // Half the rounds fill the whole picture, the others a clip of any size and place, so that
       // runs end at every distance from the clip's edges.
@@ -163,7 +157,7 @@ TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
       }
       const int x = clip.Left + int(rng() % clip.Width()),
                 y = clip.Top + int(rng() % clip.Height());
-      const Image before = img;
+      const TestPicture before = img;
       const std::uint32_t target = img.At(x, y);
       const regions::Labels labels(img.px.data(), kW, kH, target, clip);
       const int region = labels.At(x, y);
@@ -185,7 +179,7 @@ TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
 TEST_P(FloodFillIn, Cases) {
   // A diagonal-only contact does not let the fill through.
   {
-    Image img(4, 4, 0xFFFFFF);
+    TestPicture img(4, 4, 0xFFFFFF);
     img.At(1, 0) = img.At(0, 1) = 0;  // walls the top-left pixel in, touching (1, 1) by a corner
     Fill(img, {0, 0, 4, 4}, 3, 3, 0xFFFFFF, 0xFF);
     EXPECT_EQ(img.At(0, 0), 0xFFFFFFu);
@@ -193,7 +187,7 @@ TEST_P(FloodFillIn, Cases) {
   }
   // Only the exact colour: a neighbour one level off stays.
   {
-    Image img(10, 1, 0x808080);
+    TestPicture img(10, 1, 0x808080);
     img.At(5, 0) = 0x808081;
     Fill(img, {0, 0, 10, 1}, 0, 0, 0x808080, 0xFF);
     EXPECT_EQ(img.At(4, 0), 0xFFu);
@@ -202,8 +196,8 @@ TEST_P(FloodFillIn, Cases) {
   }
   // The same colour again, a start outside, a start of another colour: nothing changes.
   {
-    Image img(10, 10, 0xFFFFFF);
-    const Image before = img;
+    TestPicture img(10, 10, 0xFFFFFF);
+    const TestPicture before = img;
     const TRect none{};
     EXPECT_EQ(Fill(img, {0, 0, 10, 10}, 5, 5, 0xFFFFFF, 0xFFFFFF), none);
     EXPECT_EQ(Fill(img, {0, 0, 10, 10}, -1, 5, 0xFFFFFF, 0xFF), none);
@@ -213,14 +207,14 @@ TEST_P(FloodFillIn, Cases) {
   }
   // The clip bounds the fill.
   {
-    Image img(10, 10, 0xFFFFFF);
+    TestPicture img(10, 10, 0xFFFFFF);
     EXPECT_EQ(Fill(img, {2, 2, 5, 5}, 3, 3, 0xFFFFFF, 0xFF), (TRect{2, 2, 5, 5}));
     EXPECT_EQ(img.At(1, 3), 0xFFFFFFu);
     EXPECT_EQ(img.At(4, 4), 0xFFu);
   }
   // A one-pixel-wide spiral: long, thin and winding both ways.
   {
-    Image img(64, 64, 0);
+    TestPicture img(64, 64, 0);
     int x0 = 0, y0 = 0, x1 = 63, y1 = 63;
     while (x0 < x1 && y0 < y1) {
       for (int x = x0; x <= x1; ++x) img.At(x, y0) = 0xFFFFFF;
@@ -239,13 +233,13 @@ TEST_P(FloodFillIn, Cases) {
 }
 
 TEST_P(FloodFillIn, FillsAWholeCleanArea) {
-  Image img(700, 500);
+  TestPicture img(700, 500);
   EXPECT_EQ(Fill(img, {0, 0, 700, 500}, 350, 250, 0xFFFFFF, 0x80), (TRect{0, 0, 700, 500}));
   for (auto p : img.px) ASSERT_EQ(p, 0x80u);
 }
 
 TEST(FillRectAndCopy, AreClippedForAnyCoordinates) {
-  Image img(20, 10, 0);
+  TestPicture img(20, 10, 0);
   EXPECT_EQ(raster::FillRect(img.S(), {0, 0, 20, 10}, {-5, -5, 3, 2}, 1), (TRect{0, 0, 3, 2}));
   EXPECT_EQ(raster::FillRect(img.S(), {0, 0, 20, 10}, {INT_MIN, 8, INT_MAX, INT_MAX}, 2),
             (TRect{0, 8, 20, 10}));
@@ -254,7 +248,7 @@ TEST(FillRectAndCopy, AreClippedForAnyCoordinates) {
   EXPECT_EQ(img.At(3, 1), 0u);
   EXPECT_EQ(img.At(19, 9), 2u);
 
-  Image src(4, 4, 7);
+  TestPicture src(4, 4, 7);
   src.At(3, 3) = 9;
   EXPECT_EQ(raster::Copy(img.S(), {0, 0, 20, 10}, 17, 7, src.S()), (TRect{17, 7, 20, 10}));
   EXPECT_EQ(img.At(17, 7), 7u);
@@ -267,10 +261,10 @@ TEST(FillRectAndCopy, AreClippedForAnyCoordinates) {
 // The frame shown in a window's order: red and blue swapped or not, the top byte set, clipped to
 // both pictures.
 TEST(Show, CopiesInEitherOrderClipped) {
-  Image src(6, 4, 0);
+  TestPicture src(6, 4, 0);
   for (int i = 0; i < 24; ++i) src.px[std::size_t(i)] = 0x00112233u + std::uint32_t(i);
   for (const raster::Order order : {raster::Order::Bgr, raster::Order::Rgb}) {
-    Image dst(4, 3, 0x12345678);
+    TestPicture dst(4, 3, 0x12345678);
     raster::Show(src.S(), {3, 2, 9, 9}, dst.S(), order);
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 4; ++x) {
@@ -336,7 +330,7 @@ TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {
                {1, 1, {4, 2, 17, 5}},  {30, 9, {0, 0, 40, 12}}, {-13, 0, {2, 0, 6, 12}},
                {0, 0, {9, 0, 10, 12}}};
   for (const auto& c : cases) {
-    Image img(40, 12, 0xABCDEF);
+    TestPicture img(40, 12, 0xABCDEF);
     const TRect got = raster::Widen(img.S(), c.clip, c.x, c.y, src);
     const TRect want = Intersect(Intersect({c.x, c.y, c.x + w, c.y + h}, c.clip), {0, 0, 40, 12});
     EXPECT_EQ(got, want) << c.x << "," << c.y;
@@ -353,7 +347,7 @@ TEST(Widen, EveryPixelIsItsBitsColourClippedForAnyCoordinates) {
     }
     EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
   }
-  Image img(40, 12, 0);
+  TestPicture img(40, 12, 0);
   EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MAX, INT_MIN, src), TRect{});
   EXPECT_EQ(raster::Widen(img.S(), {0, 0, 40, 12}, INT_MIN, 0, src), TRect{});
 }

@@ -74,6 +74,17 @@ def window_tests(checks, x, prog, shots):
     def await_(condition, seconds=5):
         return x.wait_for(condition, timeout=seconds)
 
+    def shown(at, colour, name, what, rule):
+        """Waits for window pixel `at` to turn `colour`, keeps the window as NAME and checks
+        `what` by `rule(shot)` (the reasons it fails); when the pixel never turns, keeps the
+        window all the same and says what it is instead."""
+        if await_(lambda: win.pixel(*at) == colour):
+            why = rule(keep(name))
+            checks.check(not why, what, why)
+        else:
+            keep(name)
+            checks.fail(f"{what}: the pixel at {at} is {hexc(win.pixel(*at))}, not {hexc(colour)}")
+
     app = x.start([prog], name="paint-kettle")
     win = app.window("Paint Kettle", timeout=10)
     if win is None:
@@ -98,37 +109,25 @@ def window_tests(checks, x, prog, shots):
 
     # ---- The pencil ----
     win.drag([(150, 150), (200, 150), (250, 150), (300, 150), (350, 150), (400, 150)])
-    if await_(lambda: win.pixel(400, 150) == NAVY):
-        s = keep("pencil")
-        why = (image.every(s, (150, 148, 400, 152), NAVY)
-               + image.every(s, (150, 147, 400, 147), WHITE)
-               + image.every(s, (150, 153, 400, 153), WHITE)
-               + image.every(s, (90, 32, 140, 531), WHITE)
-               + image.every(s, (410, 32, 789, 531), WHITE)
-               + image.every(s, (90, 32, 789, 140), WHITE)
-               + image.every(s, (90, 160, 789, 531), WHITE))
-        checks.check(not why, "a pencil stroke from (150,150) to (400,150) is navy and 5 pixels "
-                     "thick, white around it", why)
-    else:
-        keep("pencil")
-        checks.fail(f"the pencil stroke's end (400,150) did not turn navy: it is "
-                    f"{hexc(win.pixel(400, 150))}")
+    shown((400, 150), NAVY, "pencil", "a pencil stroke from (150,150) to (400,150) is navy and 5 "
+          "pixels thick, white around it",
+          lambda s: (image.every(s, (150, 148, 400, 152), NAVY)
+                     + image.every(s, (150, 147, 400, 147), WHITE)
+                     + image.every(s, (150, 153, 400, 153), WHITE)
+                     + image.every(s, (90, 32, 140, 531), WHITE)
+                     + image.every(s, (410, 32, 789, 531), WHITE)
+                     + image.every(s, (90, 32, 789, 140), WHITE)
+                     + image.every(s, (90, 160, 789, 531), WHITE)))
 
     # ---- The eraser: a 50-pixel white band across the stroke ----
     win.click(44, 135)
     win.drag([(275, 110), (275, 150), (275, 190)])
-    if await_(lambda: win.pixel(275, 150) == WHITE):
-        s = keep("eraser")
-        why = (image.every(s, WIDTHS, BG)
-               + image.every(s, (252, 148, 298, 152), WHITE)
-               + image.every(s, (150, 148, 245, 152), NAVY)
-               + image.every(s, (305, 148, 400, 152), NAVY))
-        checks.check(not why, "the eraser hides the width buttons and rubs a 50-pixel band out "
-                     "of the stroke", why)
-    else:
-        keep("eraser")
-        checks.fail(f"the eraser stroke did not rub out (275,150): it is "
-                    f"{hexc(win.pixel(275, 150))}")
+    shown((275, 150), WHITE, "eraser", "the eraser hides the width buttons and rubs a 50-pixel "
+          "band out of the stroke",
+          lambda s: (image.every(s, WIDTHS, BG)
+                     + image.every(s, (252, 148, 298, 152), WHITE)
+                     + image.every(s, (150, 148, 245, 152), NAVY)
+                     + image.every(s, (305, 148, 400, 152), NAVY)))
 
     # ---- The kettle and the colouring pages ----
     win.click(44, 205)
@@ -218,20 +217,14 @@ def window_tests(checks, x, prog, shots):
     await_(lambda: image.not_every(keep("before_thick"), WIDTHS, BG) == [])
     before = kept["before_thick"]
     win.drag([(120, 500), (300, 500), (500, 500), (700, 500)])
-    if await_(lambda: win.pixel(700, 500) == blue):
-        s = keep("thick")
-        why = (image.not_every(s, WIDTHS, BG)
-               + image.every(s, (120, 496, 700, 504), blue)
-               + image.unchanged(s, before, (90, 32, 789, 490))
-               + image.unchanged(s, before, (90, 510, 789, 531))
-               + image.unchanged(s, before, (90, 32, 110, 531))
-               + image.unchanged(s, before, (710, 32, 789, 531)))
-        checks.check(not why, f"the pencil with the thick width draws a 10-pixel stroke in "
-                     f"{hexc(blue)} over the page", why)
-    else:
-        keep("thick")
-        checks.fail(f"the thick pencil stroke's end (700,500) is {hexc(win.pixel(700, 500))}, "
-                    f"not {hexc(blue)}")
+    shown((700, 500), blue, "thick", f"the pencil with the thick width draws a 10-pixel stroke "
+          f"in {hexc(blue)} over the page",
+          lambda s: (image.not_every(s, WIDTHS, BG)
+                     + image.every(s, (120, 496, 700, 504), blue)
+                     + image.unchanged(s, before, (90, 32, 789, 490))
+                     + image.unchanged(s, before, (90, 510, 789, 531))
+                     + image.unchanged(s, before, (90, 32, 110, 531))
+                     + image.unchanged(s, before, (710, 32, 789, 531))))
 
     # ---- A stroke that leaves the window ends where it is released, outside it ----
     # Released 40 pixels below the window, then moved back in without a button: nothing more is

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "platform/raster/raster.h"
+#include "tests/picture.h"
 
 namespace {
 
-struct Picture {
-  int w, h;
-  std::vector<std::uint32_t> px;
-  Picture(int w, int h, std::uint32_t fill = 0) : w(w), h(h), px(std::size_t(w) * h, fill) {}
-  raster::Surface S() { return {px.data(), w, h, w}; }
-  std::uint32_t& At(int x, int y) { return px[std::size_t(y) * w + x]; }
-};
-
-Picture Random(int w, int h, unsigned seed) {
-  Picture p(w, h);
+TestPicture Random(int w, int h, unsigned seed) {
+  TestPicture p(w, h, 0);
   std::mt19937 rng(seed);
   // Our pixels leave the top byte free; put something there too, it must not show.
   for (auto& c : p.px) c = rng();
@@ -34,12 +27,12 @@ std::uint32_t Swapped(std::uint32_t c) {
 constexpr std::uint32_t kUntouched = 0x12345678;
 
 TEST(Scaler, EachPixelABlockAtEveryFactorInBothOrders) {
-  Picture src = Random(37, 23, 1);
+  TestPicture src = Random(37, 23, 1);
   for (int n = 1; n <= 8; ++n) {
     const raster::Scaler scaler(src.w, src.h, src.w * n, src.h * n);
     ASSERT_EQ(scaler.Factor(), n);
     for (raster::Order order : {raster::Order::Bgr, raster::Order::Rgb}) {
-      Picture dst(src.w * n, src.h * n, kUntouched);
+      TestPicture dst(src.w * n, src.h * n, kUntouched);
       scaler.Run(src.S(), {0, 0, dst.w, dst.h}, dst.S(), order);
       for (int y = 0; y < dst.h; ++y) {
         for (int x = 0; x < dst.w; ++x) {
@@ -55,7 +48,7 @@ TEST(Scaler, EachPixelABlockAtEveryFactorInBothOrders) {
 // Any part, at any offset, comes out as the same pixels as the whole, and nothing outside it
 // is written; a part reaching past the shown picture or the destination is cut there.
 TEST(Scaler, APartIsThePartOfTheWhole) {
-  Picture src = Random(41, 29, 2);
+  TestPicture src = Random(41, 29, 2);
   for (const auto& [dw, dh] : {std::pair{41 * 2, 29 * 2},
                                {41 * 3, 29 * 3},
                                {41 * 5, 29 * 5},
@@ -63,7 +56,7 @@ TEST(Scaler, APartIsThePartOfTheWhole) {
                                {20, 15},
                                {40, 28}}) {
     const raster::Scaler scaler(src.w, src.h, dw, dh);
-    Picture whole(dw, dh);
+    TestPicture whole(dw, dh, 0);
     scaler.Run(src.S(), {0, 0, dw, dh}, whole.S(), raster::Order::Rgb);
     std::mt19937 rng(dw);
     for (int i = 0; i < 200; ++i) {
@@ -72,7 +65,7 @@ TEST(Scaler, APartIsThePartOfTheWhole) {
       if (l > r) std::swap(l, r);
       if (t > b) std::swap(t, b);
       // A destination just the part's size, its top-left pixel showing (l, t).
-      Picture part(std::max(r - l, 1) + 2, std::max(b - t, 1) + 2, kUntouched);
+      TestPicture part(std::max(r - l, 1) + 2, std::max(b - t, 1) + 2, kUntouched);
       raster::Surface inner{part.px.data() + part.w + 1, r - l, b - t, part.w};
       scaler.Run(src.S(), {l, t, r, b}, inner, raster::Order::Rgb);
       for (int py = 0; py < part.h; ++py) {
@@ -91,11 +84,11 @@ TEST(Scaler, APartIsThePartOfTheWhole) {
 
 // Reduced: each shown pixel is the area-weighted average of the picture pixels it covers.
 TEST(Scaler, ReducedPixelsAreTheAverageOfWhatTheyCover) {
-  Picture src = Random(50, 40, 3);
+  TestPicture src = Random(50, 40, 3);
   for (const auto& [dw, dh] : {std::pair{40, 32}, {37, 29}, {25, 20}, {49, 39}, {17, 11}, {1, 1}}) {
     const raster::Scaler scaler(src.w, src.h, dw, dh);
     ASSERT_EQ(scaler.Factor(), 0);
-    Picture dst(dw, dh);
+    TestPicture dst(dw, dh, 0);
     scaler.Run(src.S(), {0, 0, dw, dh}, dst.S(), raster::Order::Bgr);
     const double fx = double(src.w) / dw, fy = double(src.h) / dh;
     for (int y = 0; y < dh; ++y) {
@@ -128,7 +121,7 @@ TEST(Scaler, ReducedOneColourStaysExactAndThinLinesStayVisible) {
   // the pixel it falls on most (half of it in each of two), where a nearest pixel would lose it.
   for (const auto& [dw, dh] : {std::pair{640, 480}, {600, 450}, {400, 300}, {320, 240}}) {
     SCOPED_TRACE(std::to_string(dw) + "x" + std::to_string(dh));
-    Picture src(800, 600, 0xFFFFFF);
+    TestPicture src(800, 600, 0xFFFFFF);
     for (int y = 0; y < 300; ++y) {
       for (int x = 0; x < 800; ++x) src.At(x, y) = 0xD0D2D5;
     }
@@ -140,7 +133,7 @@ TEST(Scaler, ReducedOneColourStaysExactAndThinLinesStayVisible) {
     }
     const raster::Scaler scaler(800, 600, dw, dh);
     const int lightest = int(255 * (1 - dw / 800.0 / 2)) + 1;
-    Picture dst(dw, dh);
+    TestPicture dst(dw, dh, 0);
     scaler.Run(src.S(), {0, 0, dw, dh}, dst.S(), raster::Order::Bgr);
     const int grey = (300 * dh) / 600 - 1, white = (305 * dh) / 600 + 1;
     for (int x = 0; x < dw; ++x) EXPECT_EQ(dst.At(x, grey), 0xFFD0D2D5u) << x;
@@ -166,8 +159,8 @@ TEST(Scaler, ReducedOneColourStaysExactAndThinLinesStayVisible) {
 }
 
 TEST(Scaler, NothingToDoIsSafe) {
-  Picture src = Random(8, 8, 4);
-  Picture dst(16, 16, kUntouched);
+  TestPicture src = Random(8, 8, 4);
+  TestPicture dst(16, 16, kUntouched);
   for (const raster::Scaler& s : {raster::Scaler(), raster::Scaler(0, 8, 16, 16),
                                   raster::Scaler(8, 8, 0, -1), raster::Scaler(8, 8, 16, 16)}) {
     s.Run(src.S(), {}, dst.S(), raster::Order::Bgr);
@@ -176,7 +169,7 @@ TEST(Scaler, NothingToDoIsSafe) {
   }
   for (std::uint32_t c : dst.px) EXPECT_EQ(c, kUntouched);
   // A source smaller than the one the scaler was made for is left alone.
-  Picture small = Random(4, 4, 5);
+  TestPicture small = Random(4, 4, 5);
   raster::Scaler(8, 8, 16, 16).Run(small.S(), {0, 0, 16, 16}, dst.S(), raster::Order::Bgr);
   for (std::uint32_t c : dst.px) EXPECT_EQ(c, kUntouched);
 }

@@ -41,18 +41,6 @@ struct ClickState {
 ClickState clicks[3];
 TShiftState buttonsHeld = 0;
 
-TShiftState ButtonBit(TMouseButton b) {
-  switch (b) {
-    case TMouseButton::mbLeft:
-      return ssLeft;
-    case TMouseButton::mbRight:
-      return ssRight;
-    case TMouseButton::mbMiddle:
-      return ssMiddle;
-  }
-  return 0;
-}
-
 void Wake() {
   woken = true;
   if (!paused) return;
@@ -130,8 +118,8 @@ EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, 
       return;
   }
   if (kind == 0) {
-    if (buttonsHeld & ButtonBit(b)) return;
-    buttonsHeld |= ButtonBit(b);
+    if (buttonsHeld & ButtonFlag(b)) return;
+    buttonsHeld |= ButtonFlag(b);
     ClickState& c = clicks[button];
     const double now = emscripten_get_now();
     if (now - c.time > kDoubleClickMs || std::abs(x - c.x) > kDoubleClickRadius ||
@@ -144,8 +132,8 @@ EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, 
     ++c.count;
     theForm->MouseDown(b, keys | buttonsHeld | (c.count >= 2 ? ssDouble : 0), x, y);
   } else if (kind == 2) {
-    if (!(buttonsHeld & ButtonBit(b))) return;
-    buttonsHeld &= ~ButtonBit(b);
+    if (!(buttonsHeld & ButtonFlag(b))) return;
+    buttonsHeld &= ~ButtonFlag(b);
     theForm->MouseUp(b, keys | buttonsHeld, x, y);
   }
 }
