@@ -193,32 +193,19 @@ int CountInk(const std::vector<std::uint32_t>& px) {
   return int(std::count(px.begin(), px.end(), kInk));
 }
 
-// The program's fill, with the widest instruction set this processor has, and the baseline one.
-void TimeFloodFill(benchmark::State& state, raster::Simd set) {
-  if (!raster::Supported(set)) {
-    state.SkipWithError("not on this processor");
-    return;
-  }
+// The program's fill.
+void BM_FloodFill(benchmark::State& state) {
   const FillCase& c = FillCases()[state.range(0)];
   std::vector<std::uint32_t> px = c.picture;
   const raster::Surface s{px.data(), kW, kH, kW};
   const std::size_t from = std::size_t(c.top) * kW, n = std::size_t(c.bottom - c.top) * kW;
   auto restore = [&] { std::memcpy(px.data() + from, c.picture.data() + from, n * 4); };
   auto fill = [&] {
-    benchmark::DoNotOptimize(raster::FloodFill(set, s, s.Bounds(), c.x, c.y, clWhite, kInk));
+    benchmark::DoNotOptimize(raster::FloodFill(s, s.Bounds(), c.x, c.y, clWhite, kInk));
   };
   fill();
   if (CountInk(px) != c.pixels) state.SkipWithError("the fill painted another region");
   TimeFill(state, c, restore, fill);
-}
-
-void BM_FloodFill(benchmark::State& state) {
-  TimeFloodFill(
-      state, raster::Supported(raster::Simd::Avx512) ? raster::Simd::Avx512 : raster::Simd::Base);
-}
-
-void BM_FloodFillBase(benchmark::State& state) {
-  TimeFloodFill(state, raster::Simd::Base);
 }
 
 void BM_FillFloorMemset(benchmark::State& state) {
@@ -229,7 +216,6 @@ void BM_FillFloorMemset(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FloodFill)->DenseRange(kCleared, kBugMedium)->UseManualTime()->MinTime(0.2);
-BENCHMARK(BM_FloodFillBase)->DenseRange(kCleared, kBugMedium)->UseManualTime()->MinTime(0.2);
 BENCHMARK(BM_FillFloorMemset)->UseManualTime()->MinTime(0.2);
 
 #if defined(PK_BENCH_OPENCV)

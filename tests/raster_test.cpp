@@ -122,26 +122,12 @@ TEST(WideLine, StaysInsideTheClip) {
   }
 }
 
-// Every test of the fill runs once for each instruction set it is built for; the ones this
-// processor lacks are skipped.
-class FloodFillIn : public ::testing::TestWithParam<raster::Simd> {
- protected:
-  void SetUp() override {
-    if (!raster::Supported(GetParam())) GTEST_SKIP() << "not on this processor";
-  }
-  TRect Fill(TestPicture& img, const TRect& clip, int x, int y, std::uint32_t target,
-             std::uint32_t c) {
-    return raster::FloodFill(GetParam(), img.S(), clip, x, y, target, c);
-  }
-};
+TRect Fill(TestPicture& img, const TRect& clip, int x, int y, std::uint32_t target,
+           std::uint32_t c) {
+  return raster::FloodFill(img.S(), clip, x, y, target, c);
+}
 
-INSTANTIATE_TEST_SUITE_P(Sets, FloodFillIn,
-                         ::testing::Values(raster::Simd::Base, raster::Simd::Avx512),
-                         [](const auto& info) {
-                           return info.param == raster::Simd::Base ? "Base" : "Avx512";
-                         });
-
-TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
+TEST(FloodFill, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
   std::mt19937 rng(11);
   constexpr int kW = 97, kH = 61;
   for (int density : {30, 45, 55, 70}) {
@@ -176,7 +162,7 @@ TEST_P(FloodFillIn, PaintsExactlyTheEdgeConnectedRegionOfRandomPictures) {
   }
 }
 
-TEST_P(FloodFillIn, Cases) {
+TEST(FloodFill, Cases) {
   // A diagonal-only contact does not let the fill through.
   {
     TestPicture img(4, 4, 0xFFFFFF);
@@ -232,7 +218,7 @@ TEST_P(FloodFillIn, Cases) {
   }
 }
 
-TEST_P(FloodFillIn, FillsAWholeCleanArea) {
+TEST(FloodFill, FillsAWholeCleanArea) {
   TestPicture img(700, 500);
   EXPECT_EQ(Fill(img, {0, 0, 700, 500}, 350, 250, 0xFFFFFF, 0x80), (TRect{0, 0, 700, 500}));
   for (auto p : img.px) ASSERT_EQ(p, 0x80u);

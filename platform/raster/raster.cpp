@@ -11,9 +11,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace raster {
 
@@ -384,8 +381,7 @@ inline void Store16(std::uint32_t* p, __m128i v) {
 // overlapping that store. The sixteen always lie within the clip.
 
 // Whether row[a..b] may hold a `target` pixel: exact for spans of up to sixteen pixels, always
-// true for longer ones; Runs::Eq16 compares sixteen pixels. Inlined into each instruction set's
-// own searches, so that its compares are compiled for that set.
+// true for longer ones; Runs::Eq16 compares sixteen pixels.
 template <class Runs>
 [[gnu::always_inline]] inline bool AnyTarget(const std::uint32_t* row, int a, int b, int left,
                                              int right, std::uint32_t target) {
@@ -399,7 +395,7 @@ template <class Runs>
   return false;
 }
 
-// The row searches of the span fill in the baseline instruction set.
+// The row searches of the span fill: SSE2 where the compiler targets it, plain loops elsewhere.
 struct BaseRuns {
   // Paints the run of `target` pixels from row[x] rightwards up to row[end - 1] and returns where
   // the run ends.
@@ -507,7 +503,6 @@ struct Segment {
 // row onwards, and back towards the row it came from only where it reaches past the span there.
 // Each span goes on at once with the first run it finds in the next row, held in registers rather
 // than pushed: the next row's search then waits on this one's result, not on a store and a load.
-// Always inlined, so that each instruction set's searches are compiled into a fill of their own.
 template <class Runs>
 [[gnu::always_inline]] inline TRect SpanFill(const Surface& s, const TRect& clip, int x, int y,
                                              std::uint32_t target, std::uint32_t c) {
@@ -571,111 +566,10 @@ template <class Runs>
 
 }  // namespace
 
-// The same searches with AVX-512: one compare and one store for sixteen pixels, and the end of a
-// run painted through a mask. Compiled for AVX-512 here and used only where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PK_FILL_AVX512 1
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2,lzcnt,popcnt")
-
-namespace {
-
-struct Avx512Runs {
-  static unsigned Eq16(const std::uint32_t* p, __m512i t) {
-    return _mm512_cmpeq_epi32_mask(_mm512_loadu_si512(p), t);
-  }
-  static unsigned Eq16(const std::uint32_t* p, std::uint32_t target) {
-    return Eq16(p, _mm512_set1_epi32(int(target)));
-  }
-
-  static bool Any(const std::uint32_t* row, int a, int b, int left, int right,
-                  std::uint32_t target) {
-    return AnyTarget<Avx512Runs>(row, a, b, left, right, target);
-  }
-
-  static int Left(std::uint32_t* row, int x, int stop, std::uint32_t target, std::uint32_t c) {
-    const __m512i t = _mm512_set1_epi32(int(target)), v = _mm512_set1_epi32(int(c));
-    for (; x - 15 >= stop; x -= 16) {
-      const unsigned m = Eq16(row + x - 15, t);
-      if (m != 0xFFFF) {
-        const int n = std::countl_one(std::uint16_t(m));
-        _mm512_mask_storeu_epi32(row + x - 15, __mmask16(0xFFFFu << (16 - n)), v);
-        return x - n + 1;
-      }
-      _mm512_storeu_si512(row + x - 15, v);
-    }
-    while (x >= stop && row[x] == target) row[x--] = c;
-    return x + 1;
-  }
-
-  static int Right(std::uint32_t* row, int x, int end, std::uint32_t target, std::uint32_t c) {
-    const __m512i t = _mm512_set1_epi32(int(target)), v = _mm512_set1_epi32(int(c));
-    for (; x + 16 <= end; x += 16) {
-      const unsigned m = Eq16(row + x, t);
-      if (m != 0xFFFF) {
-        const int n = std::countr_one(m);
-        _mm512_mask_storeu_epi32(row + x, __mmask16((1u << n) - 1), v);
-        return x + n;
-      }
-      _mm512_storeu_si512(row + x, v);
-    }
-    while (x < end && row[x] == target) row[x++] = c;
-    return x;
-  }
-
-  static int Skip(const std::uint32_t* row, int x, int end, std::uint32_t target) {
-    const __m512i t = _mm512_set1_epi32(int(target));
-    for (; x + 16 <= end; x += 16) {
-      const unsigned m = Eq16(row + x, t);
-      if (m != 0) return x + std::countr_zero(m);
-    }
-    while (x < end && row[x] != target) ++x;
-    return x;
-  }
-};
-
-TRect SpanFillAvx512(const Surface& s, const TRect& clip, int x, int y, std::uint32_t target,
-                     std::uint32_t c) {
-  return SpanFill<Avx512Runs>(s, clip, x, y, target, c);
-}
-
-}  // namespace
-
-#pragma GCC pop_options
-#endif
-
-bool Supported(Simd set) {
-  switch (set) {
-    case Simd::Base:
-      return true;
-    case Simd::Avx512:
-#if defined(PK_FILL_AVX512)
-      // Also true only where the system keeps the AVX-512 registers across task switches.
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-TRect FloodFill(Simd set, const Surface& s, const TRect& clip0, int x, int y, TColor target,
-                TColor c) {
+TRect FloodFill(const Surface& s, const TRect& clip0, int x, int y, TColor target, TColor c) {
   const TRect clip = Intersect(clip0, s.Bounds());
   if (!clip.Contains(x, y) || target == c || s.Row(y)[x] != target) return {};
-#if defined(PK_FILL_AVX512)
-  if (set == Simd::Avx512 && Supported(Simd::Avx512)) {
-    return SpanFillAvx512(s, clip, x, y, target, c);
-  }
-#else
-  (void)set;
-#endif
   return SpanFill<BaseRuns>(s, clip, x, y, target, c);
-}
-
-TRect FloodFill(const Surface& s, const TRect& clip, int x, int y, TColor target, TColor c) {
-  static const Simd best = Supported(Simd::Avx512) ? Simd::Avx512 : Simd::Base;
-  return FloodFill(best, s, clip, x, y, target, c);
 }
 
 }  // namespace raster

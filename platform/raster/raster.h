@@ -61,14 +61,6 @@ TRect WideLine(const Surface& s, const TRect& clip, int x0, int y0, int x1, int 
 // its pixel is not `target`, or when c equals `target`. Returns the rectangle changed.
 TRect FloodFill(const Surface& s, const TRect& clip, int x, int y, TColor target, TColor c);
 
-// The instruction sets the flood fill is built for: the baseline (SSE2 on x86-64) and AVX-512,
-// which the fill above uses wherever the processor has it. Tests and benchmarks name one; a set
-// the processor lacks falls back to the baseline.
-enum class Simd { Base, Avx512 };
-bool Supported(Simd set);
-TRect FloodFill(Simd set, const Surface& s, const TRect& clip, int x, int y, TColor target,
-                TColor c);
-
 // Saved pixels, for undo: the spans of a rectangle where a picture changed, each as its row, its
 // first pixel, its length and its pixels packed. Packing writes runs of one colour as a count and
 // the colour, and everything else as it is, so a span costs at most one word more than its pixels.
