@@ -288,9 +288,9 @@ TEST(Show, InAMaskFormatWidensEachChannel) {
     const raster::MaskFormat format(c.red, c.green, c.blue);
     EXPECT_EQ(format.Pixel(c.in), c.want) << std::hex << c.red << " " << c.in;
   }
-  Image src(6, 4, 0);
+  TestPicture src(6, 4, 0);
   for (int i = 0; i < 24; ++i) src.px[std::size_t(i)] = 0x00112233u + std::uint32_t(i) * 0x010307;
-  Image plain(4, 3, 0x12345678), masked(4, 3, 0x12345678);
+  TestPicture plain(4, 3, 0x12345678), masked(4, 3, 0x12345678);
   raster::Show(src.S(), {3, 2, 9, 9}, plain.S(), raster::Order::Rgb);
   raster::Show(src.S(), {3, 2, 9, 9}, masked.S(), raster::MaskFormat(0xFF0000, 0xFF00, 0xFF));
   for (int y = 0; y < 3; ++y) {
