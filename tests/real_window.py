@@ -503,6 +503,30 @@ def display_loss(checks, prog, work):
                 app.kill()
 
 
+def no_screen(checks, prog, work):
+    """An X server that answers but has no screen to show a window on (its one output turned off,
+    as `xrandr --fb` leaves it when the new size is smaller than the mode): status 1 and one line
+    with SDL's own reason, not one saying that no X server answers."""
+    from Xlib.ext import randr
+    with XServer(*SCREEN, workdir=work) as x:
+        root = x.conn.screen().root
+        res = root.xrandr_get_screen_resources()
+        x.conn.xrandr_set_crtc_config(res.crtcs[0], res.config_timestamp, 0, 0, 0,
+                                      randr.Rotate_0, [])
+        root.xrandr_set_screen_size(1024, 768, 270, 203)
+        x.conn.sync()
+        app = x.start([prog], name="paint-kettle-no-screen")
+        status = app.wait(5)
+        lines = app.stderr().splitlines()
+        checks.check(status == 1 and len(lines) == 1 and "No available displays" in lines[0]
+                     and "no X server answers" not in lines[0],
+                     f"an X server without a screen: status 1 and SDL's reason: "
+                     f"{lines[0] if lines else ''}",
+                     [f"status {status}, {len(lines)} lines on stderr:"] + lines)
+        if status is None:
+            app.kill()
+
+
 def body(checks, prog, replay, work, shots):
     command_line(checks, prog, work)
     with x_server(checks, *SCREEN, workdir=work) as x:
@@ -511,6 +535,7 @@ def body(checks, prog, replay, work, shots):
             floods(checks, x, prog, replay, shots)
         quick_clicks(checks, x, prog, shots)
     display_loss(checks, prog, work)
+    no_screen(checks, prog, work)
 
 
 def main():

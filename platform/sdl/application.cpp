@@ -23,18 +23,27 @@ namespace {
 
 TApplication theApplication;
 
-// Why the video driver `name` did not start, for the one line the program prints.
+// Why the video driver `name` did not start, for the one line the program prints: SDL's own
+// reason, unless it only says that the driver is not available, which for X11 and Wayland means
+// that nothing answers where the environment points.
 std::string DriverFailure(std::string_view name) {
   const auto at = [](const char* variable, const char* unset) {
     const char* value = std::getenv(variable);
     return value && *value ? std::string(variable) + "=" + value : std::string(unset);
   };
-  if (name == "x11") return "no X server answers at " + at("DISPLAY", "DISPLAY (not set)");
-  if (name == "wayland") {
-    return "no Wayland compositor answers at " +
-           at("WAYLAND_DISPLAY", "wayland-0 (WAYLAND_DISPLAY is not set)");
+  const std::string why = SDL_GetError();
+  const bool unreached = why.empty() || why == std::string(name) + " not available";
+  if (name == "x11") {
+    const std::string server = at("DISPLAY", "DISPLAY (not set)");
+    return unreached ? "no X server answers at " + server
+                     : "the X server at " + server + ": " + why;
   }
-  return SDL_GetError();
+  if (name == "wayland") {
+    const std::string compositor = at("WAYLAND_DISPLAY", "wayland-0 (WAYLAND_DISPLAY is not set)");
+    return unreached ? "no Wayland compositor answers at " + compositor
+                     : "the Wayland compositor at " + compositor + ": " + why;
+  }
+  return why;
 }
 
 #ifndef __EMSCRIPTEN__
@@ -325,6 +334,7 @@ namespace {
 // 10 ms of the start and half a megabyte), so it gets an empty one. A table the user names is
 // still read.
 bool StartVideo(std::string_view driver) {
+  SDL_ClearError();  // so that the reason for a failure is its own
 #ifdef _WIN32
   (void)driver;  // Windows' own driver, which has no compose table
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
