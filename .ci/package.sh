@@ -50,6 +50,23 @@ for f in copyright changelog.gz; do
 done
 echo "PASS: stripped binary, copyright and changelog.gz in the package"
 
+# Depends names the package of every library the binary links (as dpkg-shlibdeps reads them from
+# the binary): libX11 too, which the program calls itself besides SDL.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+needed=$(objdump -p "$contents/usr/bin/paint-kettle" | awk '$1 == "NEEDED" { print $2 }')
+[ -n "$needed" ] || fail "objdump lists no library the binary links"
+for lib in $needed; do
+  path=$(ldd "$contents/usr/bin/paint-kettle" | awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }')
+  [ -n "$path" ] || fail "$lib, which the binary links, is not found"
+  owner=""
+  for p in "$path" "/usr$path" "${path#/usr}" "$(readlink -f "$path")"; do
+    owner=$(dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1) && [ -n "$owner" ] && break
+  done
+  [ -n "$owner" ] || fail "no package holds $path ($lib)"
+  printf '%s\n' "$depends" | grep -qx "$owner" || fail "Depends lacks $owner, the package of $lib: $depends"
+done
+echo "PASS: Depends names the package of every library the binary links: $(echo $depends)"
+
 $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "./$deb"
 installed=$(/usr/bin/paint-kettle --version | head -1)
 [ "$installed" = "paint-kettle $version" ] || fail "the installed program says '$installed'"
