@@ -100,6 +100,9 @@ TFormMain::TFormMain() {
     AAMouseDown(sender, button, shift, x, y);
   };
   AA->OnChange = [this](const TRect& r) { History.Track(r); };
+  AA->OnTouch = [this](TObject* sender, std::int64_t id, TTouchPhase phase, int x, int y) {
+    AATouch(sender, id, phase, x, y);
+  };
   History.Bind(&AA->Image());
   PanelPC = MakePanel(this, "PanelPC", 9, 539, 70, 54, clNavy, bvLowered, bvRaised, 2);
 
@@ -123,7 +126,9 @@ TFormMain::TFormMain() {
   OnShow = click(&TFormMain::FormShow);
   OnPaint = click(&TFormMain::FormPaint);
   OnClose = click(&TFormMain::FormClose);
-  OnIdle = [this](TObject*) { AAIdle(Capturing()); };
+  OnIdle = [this](TObject*) { AAIdle(Pressing()); };
+  // A sticky press is held only by a stroke: the kettle fills at a click, as without it.
+  HoldsPress = [this](const TControl* c) { return c == AA && State.CurrentTool != "kettle"; };
   OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
     FormKeyDown(sender, key, shift);
   };
@@ -185,6 +190,26 @@ void TFormMain::FormClose(TObject*) {
   AAIdle(false);
   KeepPicture();
   if (Keeper) Keeper->Wait();
+}
+
+void TFormMain::PutUndoButtons() {
+  if (ImageUNDO) return;
+  TBitmap looks[4];
+  pk::MakeUndoButton(looks[0], false, true);
+  pk::MakeUndoButton(looks[1], false, false);
+  pk::MakeUndoButton(looks[2], true, true);
+  pk::MakeUndoButton(looks[3], true, false);
+  const int w = pk::kUndoWidth, h = pk::kUndoHeight;
+  ImageU1 = MakeImage(this, this, "ImageU1", 568, 539, w, h, false, &looks[0]);
+  ImageU2 = MakeImage(this, this, "ImageU2", 568, 539, w, h, false, &looks[1]);
+  ImageR1 = MakeImage(this, this, "ImageR1", 682, 539, w, h, false, &looks[2]);
+  ImageR2 = MakeImage(this, this, "ImageR2", 682, 539, w, h, false, &looks[3]);
+  ImageUNDO = MakeImage(this, this, "ImageUNDO", 568, 539, w, h, true);
+  ImageUNDO->OnClick = [this](TObject* sender) { ImageUNDOClick(sender); };
+  ImageREDO = MakeImage(this, this, "ImageREDO", 682, 539, w, h, true);
+  ImageREDO->OnClick = [this](TObject* sender) { ImageREDOClick(sender); };
+  Image7->SetVisible(false);
+  ShowUndoButtons();
 }
 
 void TFormMain::KeepPicturesIn(const std::string& folder) {

@@ -48,6 +48,9 @@ class TFormMain : public TForm, public TPainting {
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void FormClose(TObject* Sender);
 
+  // Puts the undo and redo buttons in place of the information picture Image7, which goes.
+  void PutUndoButtons();
+
   // Keeps the pictures in `folder`: before a clearing or a page, every two minutes while the
   // drawing changes, with Ctrl+S and when the program ends.
   void KeepPicturesIn(const std::string& folder);

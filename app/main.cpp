@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   Application->CreateForm(FormMain);
   FormMain->NoQuit = options.NoQuit;
   FormMain->AnyButtonIsLeft = options.AnyButton;
+  FormMain->MultiTouch = options.MultiTouch;
+  FormMain->KeyboardPointer = options.Keyboard;
+  FormMain->StickyPress = options.Sticky;
+  if (options.UndoButtons || options.FullScreen) FormMain->PutUndoButtons();
 #ifdef __EMSCRIPTEN__
   // In the browser the drawing outlives the page: it starts from the one kept, and each change
   // is kept once the page is idle.

@@ -16,7 +16,19 @@ namespace {
 
 constexpr const char* kName = "paint-kettle";
 
-enum : int { kHelp = 'h', kVersion = 'V', kSave = 256, kScale, kFullScreen, kNoQuit, kAnyButton };
+enum : int {
+  kHelp = 'h',
+  kVersion = 'V',
+  kSave = 256,
+  kScale,
+  kFullScreen,
+  kNoQuit,
+  kAnyButton,
+  kUndoButtons,
+  kMultiTouch,
+  kKeyboard,
+  kSticky
+};
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
@@ -26,6 +38,10 @@ const option kLongOptions[] = {
     {"fullscreen", no_argument, nullptr, kFullScreen},
     {"noquit", no_argument, nullptr, kNoQuit},
     {"any-button", no_argument, nullptr, kAnyButton},
+    {"undo-buttons", no_argument, nullptr, kUndoButtons},
+    {"multi-touch", no_argument, nullptr, kMultiTouch},
+    {"keyboard", no_argument, nullptr, kKeyboard},
+    {"sticky", no_argument, nullptr, kSticky},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -53,6 +69,17 @@ constexpr const char* kHelpText =
     "                    window from the desktop and SIGTERM still do (for kiosks)\n"
     "      --any-button  the right and middle buttons act as the left one (for\n"
     "                    whiteboard pens and tablet pens with side buttons)\n"
+    "      --undo-buttons\n"
+    "                    undo and redo buttons in place of the information picture at\n"
+    "                    the bottom right (with --fullscreen they are there anyway)\n"
+    "      --multi-touch\n"
+    "                    every touch draws a stroke of its own, for several children at\n"
+    "                    one board; touches draw nothing while a pen or the mouse is\n"
+    "                    pressed and for half a second after\n"
+    "      --keyboard    the arrow keys move the pointer (faster while held), Space or\n"
+    "                    Enter presses the button and, pressed again, releases it\n"
+    "      --sticky      a click starts a stroke and the next click ends it, for\n"
+    "                    pointers that cannot hold a button; the kettle fills at a click\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
@@ -151,6 +178,18 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
         break;
       case kAnyButton:
         result.Options.AnyButton = true;
+        break;
+      case kUndoButtons:
+        result.Options.UndoButtons = true;
+        break;
+      case kMultiTouch:
+        result.Options.MultiTouch = true;
+        break;
+      case kKeyboard:
+        result.Options.Keyboard = true;
+        break;
+      case kSticky:
+        result.Options.Sticky = true;
         break;
       case ':':
         return Refuse(err, "option '%s' requires an argument", word);

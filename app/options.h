@@ -13,6 +13,10 @@ struct TOptions {
   bool FullScreen = false;  // --fullscreen: the whole screen, the window centred on it
   bool NoQuit = false;      // --noquit: Escape alone does not quit; Shift+Ctrl+Escape does
   bool AnyButton = false;   // --any-button: the right and middle buttons act as the left one
+  bool UndoButtons = false;  // --undo-buttons: undo and redo buttons in place of the info plate
+  bool MultiTouch = false;   // --multi-touch: every touch draws a stroke of its own
+  bool Keyboard = false;     // --keyboard: the arrow keys move the pointer, Space or Enter press
+  bool Sticky = false;       // --sticky: a click starts a stroke and the next one ends it
 };
 
 // The outcome of reading the command line: either start with `Options`, or end at once with

@@ -1,6 +1,8 @@
 #include "assets/pictures.h"
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -151,6 +153,35 @@ void BuildPictures(PictureSet& set) {
   LoadOpaque("title", at(Pic::Title), 786, 22, 0xB9D3BB);
   LoadOpaque("info", at(Pic::Info), 224, 54, 0xDDDFE3);
   if (!Load("logo_32", at(Pic::Icon32))) at(Pic::Icon32).SetSize(32, 32, 0);
+}
+
+// The undo button: on a tile, a curved arrow that goes right, turns back below and ends in a
+// head pointing left at the top; for redo it is turned round.
+void MakeUndoButton(TBitmap& b, bool mirrored, bool greyed) {
+  const TColor arrow = greyed ? kArrowGrey : kArrow;
+  MakeTile(b, kUndoWidth, kUndoHeight, kTileUp);
+  const auto X = [mirrored](int x) { return mirrored ? kUndoWidth - 1 - x : x; };
+  TCanvas* c = b.Canvas;
+  c->Pen->Color = arrow;
+  c->Pen->Width = 6;
+  // The shaft: along the top, round a half circle of radius 11 at the right, back along the
+  // bottom.
+  constexpr int top = 17, bottom = 39, cx = 62, cy = (top + bottom) / 2, r = (bottom - top) / 2;
+  c->MoveTo(X(44), top);
+  c->LineTo(X(cx), top);
+  for (int i = 1; i <= 16; ++i) {
+    const double a = 3.14159265358979 * (i / 16.0 - 0.5);
+    c->LineTo(X(cx + int(std::lround(r * std::cos(a)))), cy + int(std::lround(r * std::sin(a))));
+  }
+  c->LineTo(X(48), bottom);
+  // The head: a triangle with its tip at the left, 22 pixels high.
+  constexpr int tip = 30, base = 47, half = 11;
+  std::uint32_t* p = b.Pixels();
+  for (int y = top - half; y <= top + half; ++y) {
+    for (int x = tip + (base - tip) * std::abs(y - top) / half; x <= base; ++x) {
+      p[y * kUndoWidth + X(x)] = arrow;
+    }
+  }
 }
 
 const TBitmap& Picture(Pic p) {

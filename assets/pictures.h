@@ -56,5 +56,11 @@ void MakeThumbnail(TBitmap& thumb, const TBitmap& page);
 // The tile backgrounds of the two looks.
 inline constexpr TColor kTileUp = 0xE6E6E6;    // #E6E6E6
 inline constexpr TColor kTileDown = 0xC29E66;  // #669EC2
+// The undo and redo buttons, made only for a window that has them: a tile with a curved arrow,
+// black, or grey when there is nothing to undo or redo.
+inline constexpr int kUndoWidth = 110, kUndoHeight = 54;
+inline constexpr TColor kArrow = clBlack;
+inline constexpr TColor kArrowGrey = 0xA8A8A8;  // #A8A8A8
+void MakeUndoButton(TBitmap& b, bool redo, bool greyed);
 
 }  // namespace pk

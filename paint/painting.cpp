@@ -3,6 +3,7 @@
 #include "paint/painting.h"
 
 #include <algorithm>
+#include <utility>
 
 // ---- Freehand strokes ----
 
@@ -38,12 +39,39 @@ void TPainting::AAMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   State.LastY = Y;
 }
 
+// ---- Several touches ----
+
+void TPainting::AATouch(TObject* Sender, std::int64_t Id, TTouchPhase Phase, int X, int Y) {
+  if (Phase == TTouchPhase::Down) {
+    if (Touches.empty()) History.Commit();
+    Touches[Id] = {X, Y};
+    return;
+  }
+  const auto touch = Touches.find(Id);
+  if (touch == Touches.end()) return;
+  // The touch's own last position stands in for the pointer's while it draws.
+  const TPaintingState pointer = State;
+  State.LastX = touch->second.X;
+  State.LastY = touch->second.Y;
+  State.HasLast = true;
+  if (Phase == TTouchPhase::Move) AAMouseMove(Sender, ssLeft, X, Y);
+  if (Phase == TTouchPhase::Up && X >= 0 && X < AA->Width() && Y >= 0 && Y < AA->Height()) {
+    State.LastX = X;
+    State.LastY = Y;
+    AAClick(Sender);
+  }
+  touch->second = {State.LastX, State.LastY};
+  State = pointer;
+  if (Phase != TTouchPhase::Move) Touches.erase(touch);
+}
+
 // ---- Undo and redo ----
 
 // Packing a finished change waits until the screen shows it.
 void TPainting::AAIdle(bool pressed) {
   if (pressed) return;
   History.Commit();
+  ShowUndoButtons();
   if (History.Changes() == changesTold_) return;
   changesTold_ = History.Changes();
   if (OnPictureIdle) OnPictureIdle(AA->Image());
@@ -60,10 +88,28 @@ bool TPainting::StartFrom(const TBitmap& picture) {
 
 void TPainting::Undo() {
   AA->Invalidate(History.Undo());
+  ShowUndoButtons();
 }
 
 void TPainting::Redo() {
   AA->Invalidate(History.Redo());
+  ShowUndoButtons();
+}
+
+void TPainting::ImageUNDOClick(TObject*) {
+  Undo();
+}
+
+void TPainting::ImageREDOClick(TObject*) {
+  Redo();
+}
+
+void TPainting::ShowUndoButtons() {
+  if (!ImageUNDO) return;
+  const TImage* undo = History.CanUndo() ? ImageU2 : ImageU1;
+  const TImage* redo = History.CanRedo() ? ImageR2 : ImageR1;
+  if (std::exchange(UndoLook, undo) != undo) ImageUNDO->Picture->Assign(undo->Picture);
+  if (std::exchange(RedoLook, redo) != redo) ImageREDO->Picture->Assign(redo->Picture);
 }
 
 // ---- Kept pictures ----

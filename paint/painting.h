@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "assets/pages.h"
@@ -46,6 +47,14 @@ class TPainting {
   TImage*& SNAIL = Pages[pk::PageNamed("SNAIL")];
   TPaintBox* AA = nullptr;    // the drawing area
   TPanel* PanelPC = nullptr;  // the swatch: its colour is the current colour
+  // The undo and redo buttons, where the window has them, and their looks: greyed (1) when
+  // there is nothing to undo or redo, and plain (2).
+  TImage* ImageUNDO = nullptr;
+  TImage* ImageREDO = nullptr;
+  TImage* ImageU1 = nullptr;
+  TImage* ImageU2 = nullptr;
+  TImage* ImageR1 = nullptr;
+  TImage* ImageR2 = nullptr;
 
   TPaintingState State;
   // What the drawing area can undo and redo: the window binds it to the area's picture and tells
@@ -64,10 +73,16 @@ class TPainting {
   void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void AAMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void AAClick(TObject* Sender);
+  // Several touches at once: each draws a stroke of its own with the tool, width and colour, from
+  // its own last position; with the kettle a tap fills where it lifts. The strokes of touches
+  // that overlap in time are one change for undo.
+  void AATouch(TObject* Sender, std::int64_t Id, TTouchPhase Phase, int X, int Y);
   // Undo and redo of the drawing area (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z). A change is one stroke
   // from press to release, one fill, one clearing or one page put down.
   void Undo();
   void Redo();
+  void ImageUNDOClick(TObject* Sender);
+  void ImageREDOClick(TObject* Sender);
   // The window has nothing else to do; `pressed` tells whether a press (a stroke) is held.
   void AAIdle(bool pressed);
   // Puts `picture` in the drawing area as the picture that undo goes back to, when it is the
@@ -101,6 +116,8 @@ class TPainting {
   // The tool and width buttons take the looks of the given holders.
   void ShowTools(TImage* pen, TImage* eraser, TImage* kettle);
   void ShowWidths(TImage* thin, TImage* medium, TImage* thick);
+  // The undo and redo buttons, where there are any, greyed when there is nothing to do.
+  void ShowUndoButtons();
 
  private:
   void ShowWidthButtons(bool visible);
@@ -108,4 +125,9 @@ class TPainting {
   bool Uncoloured() const;
 
   std::uint64_t changesTold_ = 0;  // History.Changes() when OnPictureIdle was last told
+  // The last position of each touch on the drawing area.
+  std::map<std::int64_t, TPoint> Touches;
+  // The looks the undo and redo buttons have now.
+  const TImage* UndoLook = nullptr;
+  const TImage* RedoLook = nullptr;
 };

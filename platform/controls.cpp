@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 // ---- TControl ----
 
@@ -236,6 +237,7 @@ void TForm::PaintTo(const raster::Surface& frame, const TRect& clip) {
     painting_ = false;
   }
   PaintChildren(frame, clip, covering);
+  if (KeyboardPointer) raster::PointerMarker(frame, clip, pointer_.X, pointer_.Y);
 }
 
 namespace {
@@ -284,6 +286,13 @@ void TForm::AsLeftButton(TShiftState& shift) {
 void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (AnyButtonIsLeft && !AsLeftButton(button, shift, true)) return;
   if (button != TMouseButton::mbLeft) return;
+  if (KeyboardPointer) MovePointer(x, y);
+  if (latched_) {
+    // The stroke goes on to where the press is; its release ends the sticky press.
+    MouseMove(shift & ~ssDouble, x, y);
+    endsLatch_ = true;
+    return;
+  }
   TControl* c = ControlAt(x, y);
   const bool near =
       std::abs((long long)x - lastPressAt_.X) <= 2 && std::abs((long long)y - lastPressAt_.Y) <= 2;
@@ -300,6 +309,8 @@ void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TForm::MouseMove(TShiftState shift, int x, int y) {
   if (AnyButtonIsLeft) AsLeftButton(shift);
+  if (latched_) shift |= ssLeft;
+  if (KeyboardPointer) MovePointer(x, y);
   TControl* c = capture_ ? capture_ : ControlAt(x, y);
   const TPoint p = ToControl(c, x, y);
   if (c->OnMouseMove) c->OnMouseMove(c, shift, p.X, p.Y);
@@ -308,11 +319,80 @@ void TForm::MouseMove(TShiftState shift, int x, int y) {
 void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (AnyButtonIsLeft && !AsLeftButton(button, shift, false)) return;
   if (button != TMouseButton::mbLeft || !capture_) return;
+  if (latched_ && !endsLatch_) return;  // a release missed its press: the sticky press goes on
   TControl* c = capture_;
-  capture_ = nullptr;
   const TPoint p = ToControl(c, x, y);
   const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(p.X, p.Y);
+  if (StickyPress && !latched_ && inside && HoldsPress && HoldsPress(c)) {
+    latched_ = true;
+    return;
+  }
+  capture_ = nullptr;
+  latched_ = endsLatch_ = false;
+  pressEnded_ = Clock();
   if (clickArmed_ && inside && c->Showing() && c->OnClick) c->OnClick(c);
+}
+
+// ---- Several touches ----
+
+bool TForm::PalmRests() const {
+  return capture_ || Clock() - pressEnded_ < std::chrono::milliseconds(kPalmMs);
+}
+
+TForm::Touch* TForm::FindTouch(std::int64_t id) {
+  for (Touch& t : touches_) {
+    if (t.id == id) return &t;
+  }
+  return nullptr;
+}
+
+void TForm::CancelTouches() {
+  for (Touch& t : touches_) {
+    TControl* c = std::exchange(t.control, nullptr);
+    if (c && c->OnTouch) c->OnTouch(c, t.id, TTouchPhase::Cancel, 0, 0);
+  }
+}
+
+void TForm::TouchDown(std::int64_t id, int x, int y) {
+  if (!MultiTouch || FindTouch(id)) return;
+  TControl* c = PalmRests() ? nullptr : ControlAt(x, y);
+  touches_.push_back({id, c});
+  if (!c) return;
+  const TPoint p = ToControl(c, x, y);
+  if (c->OnTouch) {
+    c->OnTouch(c, id, TTouchPhase::Down, p.X, p.Y);
+  } else if (c->OnMouseDown) {
+    c->OnMouseDown(c, TMouseButton::mbLeft, ssLeft, p.X, p.Y);
+  }
+}
+
+void TForm::TouchMove(std::int64_t id, int x, int y) {
+  Touch* t = FindTouch(id);
+  if (!t || !t->control) return;
+  if (PalmRests()) return CancelTouches();
+  TControl* c = t->control;
+  const TPoint p = ToControl(c, x, y);
+  if (c->OnTouch) {
+    c->OnTouch(c, id, TTouchPhase::Move, p.X, p.Y);
+  } else if (c->OnMouseMove) {
+    c->OnMouseMove(c, ssLeft, p.X, p.Y);
+  }
+}
+
+void TForm::TouchUp(std::int64_t id, int x, int y) {
+  Touch* t = FindTouch(id);
+  if (!t) return;
+  if (t->control && PalmRests()) CancelTouches();
+  TControl* c = t->control;
+  std::erase_if(touches_, [id](const Touch& u) { return u.id == id; });
+  if (!c) return;
+  const TPoint p = ToControl(c, x, y);
+  if (c->OnTouch) {
+    c->OnTouch(c, id, TTouchPhase::Up, p.X, p.Y);
+    return;
+  }
+  const bool inside = TRect{0, 0, c->Width(), c->Height()}.Contains(p.X, p.Y);
+  if (inside && c->Showing() && c->OnClick) c->OnClick(c);
 }
 
 void TForm::Close() {
@@ -359,6 +439,55 @@ void TTimer::SetEnabled(bool enabled) {
   }
 }
 
-void TForm::KeyDown(WORD key, TShiftState shift) {
+void TForm::KeyDown(WORD key, TShiftState shift, bool repeat) {
+  if (KeyboardPointer && KeyboardKey(key, shift, repeat)) return;
   if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+// ---- The keyboard's pointer ----
+
+void TForm::MovePointer(int x, int y) {
+  const TPoint to{std::clamp(x, 0, std::max(Width() - 1, 0)),
+                  std::clamp(y, 0, std::max(Height() - 1, 0))};
+  if (to.X == pointer_.X && to.Y == pointer_.Y) return;
+  InvalidateWindow(raster::PointerMarkerBounds(pointer_.X, pointer_.Y));
+  pointer_ = to;
+  InvalidateWindow(raster::PointerMarkerBounds(pointer_.X, pointer_.Y));
+}
+
+// Whether the key is one of the pointer's (arrows, Space, Enter without Ctrl or Alt), acting on
+// it if so.
+bool TForm::KeyboardKey(WORD key, TShiftState shift, bool repeat) {
+  if (shift & (ssCtrl | ssAlt)) return false;
+  const TShiftState keys = shift & ssShift;
+  int dx = 0, dy = 0;
+  switch (key) {
+    case VK_LEFT:
+      dx = -1;
+      break;
+    case VK_RIGHT:
+      dx = 1;
+      break;
+    case VK_UP:
+      dy = -1;
+      break;
+    case VK_DOWN:
+      dy = 1;
+      break;
+    case VK_SPACE:
+    case VK_RETURN: {
+      if (repeat) return true;
+      const TPoint p = pointer_;
+      if (StickyPress || !keyPressed_) MouseDown(TMouseButton::mbLeft, keys | ssLeft, p.X, p.Y);
+      if (StickyPress || keyPressed_) MouseUp(TMouseButton::mbLeft, keys, p.X, p.Y);
+      keyPressed_ = !StickyPress && !keyPressed_;
+      return true;
+    }
+    default:
+      return false;
+  }
+  keyStep_ = repeat ? std::min(keyStep_ + 1, kMaxKeyStep) : 1;
+  const TShiftState held = keyPressed_ ? ssLeft : 0;
+  MouseMove(keys | held, pointer_.X + dx * keyStep_, pointer_.Y + dy * keyStep_);
+  return true;
 }

@@ -43,6 +43,9 @@ class TControl : public TObject {
   TNotifyEvent OnClick;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseDown;
+  // With several touches at once (TForm::MultiTouch): each touch that comes down on the control.
+  // A control without it gets a touch as a press, the moves and a click, as from the mouse.
+  TTouchEvent OnTouch;
 
   // Panels are windows of their own and lie above the picture controls of the same parent.
   virtual bool IsWindowed() const { return false; }
@@ -204,14 +207,44 @@ class TForm : public TWinControl {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
-  void KeyDown(WORD key, TShiftState shift);
+  // A key press; `repeat` when it repeats a key held down.
+  void KeyDown(WORD key, TShiftState shift, bool repeat = false);
   // When set, the right and middle buttons act as the left one everywhere: the first button
   // pressed is a left press, moves with any button held have the left one held, and the press
   // ends when the last button held is released.
   bool AnyButtonIsLeft = false;
   // True while a press has the pointer captured for a control: a back end keeps the pointer's
   // moves and release coming to the window so long, even from outside it.
-  bool Capturing() const { return capture_ != nullptr; }
+  // While a sticky press is held (StickyPress) no button is, and the pointer is not captured.
+  bool Capturing() const { return capture_ != nullptr && !latched_; }
+  // True while a press, a sticky press or a touch is held on a control.
+  bool Pressing() const { return capture_ != nullptr || !touches_.empty(); }
+
+  // Click to start, click to end: a left click on a control that HoldsPress accepts (when it is
+  // pressed) leaves the press held, with the moves after it reported with the left button held,
+  // until the next press and release end it, wherever they happen.
+  bool StickyPress = false;
+  std::function<bool(const TControl*)> HoldsPress;
+
+  // The arrow keys move a pointer of the window's own, drawn in the frame: one pixel a press,
+  // one more each time the key repeats, up to kMaxKeyStep. Space or Enter presses the left
+  // button there and, pressed again, releases it (with StickyPress each is a click). The mouse
+  // moves the same pointer.
+  bool KeyboardPointer = false;
+  static constexpr int kMaxKeyStep = 20;
+  TPoint KeyboardPointerAt() const { return pointer_; }
+
+  // Several touches at once, each going to the control it came down on (OnTouch, or as a press,
+  // moves and a click). Palm rejection: while a press of the mouse or pen is held, and for
+  // kPalmMs after it ends, touches are ignored, and those under way are cancelled. Without
+  // MultiTouch touches are ignored here (the back end then makes the first touch the mouse).
+  bool MultiTouch = false;
+  static constexpr int kPalmMs = 500;
+  void TouchDown(std::int64_t id, int x, int y);
+  void TouchMove(std::int64_t id, int x, int y);
+  void TouchUp(std::int64_t id, int x, int y);
+  // The clock that palm rejection reads.
+  std::function<std::chrono::steady_clock::time_point()> Clock = std::chrono::steady_clock::now;
 
   // Marks part of the window (window coordinates) as needing to be composed again.
   void InvalidateWindow(const TRect& r);
@@ -232,8 +265,27 @@ class TForm : public TWinControl {
   bool AsLeftButton(TMouseButton& button, TShiftState& shift, bool down);
   void AsLeftButton(TShiftState& shift);
 
+  // The keyboard's pointer: moves it, invalidating where its marker was and will be.
+  void MovePointer(int x, int y);
+  bool KeyboardKey(WORD key, TShiftState shift, bool repeat);
+  TPoint pointer_{400, 300};
+  int keyStep_ = 0;
+  bool keyPressed_ = false;  // a press made with Space or Enter is held
+
+  struct Touch {
+    std::int64_t id;
+    TControl* control;  // null once cancelled
+  };
+  std::vector<Touch> touches_;
+  std::chrono::steady_clock::time_point pressEnded_{};
+  bool PalmRests() const;
+  void CancelTouches();
+  Touch* FindTouch(std::int64_t id);
+
   TControl* capture_ = nullptr;
-  TShiftState held_ = 0;  // the buttons held, with AnyButtonIsLeft
+  bool latched_ = false;    // the press on capture_ is a sticky one
+  bool endsLatch_ = false;  // the press under way ends the sticky one
+  TShiftState held_ = 0;    // the buttons held, with AnyButtonIsLeft
   bool clickArmed_ = false;
   // The last left press: its control (only compared, never used), where, and whether it was the
   // second press of a double click.

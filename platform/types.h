@@ -32,7 +32,13 @@ constexpr TShiftState ButtonFlag(TMouseButton b) {
 }
 
 using WORD = std::uint16_t;
+inline constexpr WORD VK_RETURN = 13;
 inline constexpr WORD VK_ESCAPE = 27;
+inline constexpr WORD VK_SPACE = 32;
+inline constexpr WORD VK_LEFT = 37;
+inline constexpr WORD VK_UP = 38;
+inline constexpr WORD VK_RIGHT = 39;
+inline constexpr WORD VK_DOWN = 40;
 
 class TObject {
  public:
@@ -44,3 +50,9 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+
+// One touch of several at once: it comes down, moves, and lifts, or is cancelled (it will draw
+// nothing more). Id tells the touches apart while they last.
+enum class TTouchPhase { Down, Move, Up, Cancel };
+using TTouchEvent =
+    std::function<void(TObject* Sender, std::int64_t Id, TTouchPhase Phase, int X, int Y)>;

@@ -93,6 +93,30 @@ TEST(CommandLine, ClassroomOptions) {
   }
 }
 
+TEST(CommandLine, AccessOptions) {
+  const struct {
+    std::vector<std::string> words;
+    bool undoButtons, multiTouch, keyboard, sticky;
+  } cases[] = {
+      {{}, false, false, false, false},
+      {{"--undo-buttons"}, true, false, false, false},
+      {{"--multi-touch"}, false, true, false, false},
+      {{"--keyboard"}, false, false, true, false},
+      {{"--sticky"}, false, false, false, true},
+      {{"--sticky", "--keyboard", "--multi", "--undo"}, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Read(c.words);
+    SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+    EXPECT_TRUE(run.result.Start);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.result.Options.UndoButtons, c.undoButtons);
+    EXPECT_EQ(run.result.Options.MultiTouch, c.multiTouch);
+    EXPECT_EQ(run.result.Options.Keyboard, c.keyboard);
+    EXPECT_EQ(run.result.Options.Sticky, c.sticky);
+  }
+}
+
 TEST(CommandLine, SaveKeepsPicturesInTheFolderGivenOrTheDefault) {
   const struct {
     std::vector<std::string> words;
@@ -146,8 +170,9 @@ TEST(CommandLine, BadScalesAreRefused) {
 TEST(CommandLine, TheHelpNamesEveryOption) {
   const Outcome run = Read({"--help"});
   for (const char* option :
-       {"--scale=N", "--fullscreen", "--noquit", "--any-button", "Shift+Ctrl+Escape",
-        "--save[=DIR]", "Ctrl+S", "Ctrl+Z", "Ctrl+Y", "--help", "--version"}) {
+       {"--scale=N", "--fullscreen", "--noquit", "--any-button", "--undo-buttons", "--multi-touch",
+        "--keyboard", "--sticky", "Shift+Ctrl+Escape", "--save[=DIR]", "Ctrl+S", "Ctrl+Z", "Ctrl+Y",
+        "--help", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

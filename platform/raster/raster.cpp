@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -43,6 +44,36 @@ void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t c) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrow of the keyboard's pointer, its tip at the top-left: '#' black, '.' white.
+constexpr int kMarkerWidth = 11, kMarkerHeight = 17;
+constexpr const char* kMarker[kMarkerHeight] = {
+    "#",        "##",       "#.#",       "#..#",       "#...#",       "#....#",
+    "#.....#",  "#......#", "#.......#", "#........#", "#.....#####", "#..#..#",
+    "#.# #..#", "##  #..#", "#    #..#", "     #..#",  "      ##",
+};
+
+}  // namespace
+
+TRect PointerMarkerBounds(int x, int y) {
+  return Bounds(x, y, kMarkerWidth, kMarkerHeight);
+}
+
+TRect PointerMarker(const Surface& s, const TRect& clip, int x, int y) {
+  const TRect r = Intersect(Intersect(PointerMarkerBounds(x, y), clip), {0, 0, s.width, s.height});
+  for (int py = r.Top; py < r.Bottom; ++py) {
+    const std::string_view row = kMarker[py - y];
+    std::uint32_t* out = s.pixels + std::ptrdiff_t(py) * s.stride;
+    for (int px = std::max(r.Left, x); px < std::min<long long>(r.Right, x + (long long)row.size());
+         ++px) {
+      const char m = row[std::size_t(px - x)];
+      if (m != ' ') out[px] = m == '#' ? clBlack : clWhite;
+    }
+  }
+  return r;
+}
 
 TRect FillRect(const Surface& s, const TRect& clip, TRect r, TColor c) {
   r = Intersect(Intersect(r, clip), s.Bounds());

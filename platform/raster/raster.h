@@ -49,6 +49,11 @@ TRect Widen(const Surface& dst, const TRect& clip, int x, int y, const Bits& src
 // is not counted.
 std::vector<int> OnesPerTenByTen(const Bits& src);
 
+// The keyboard's pointer: an arrow with its tip at (x, y), white with a black border, so that it
+// shows on any colour. Drawn within clip; the bounds are every pixel it may set.
+TRect PointerMarkerBounds(int x, int y);
+TRect PointerMarker(const Surface& s, const TRect& clip, int x, int y);
+
 // A line of the given width from (x0, y0) to (x1, y1) with round ends: every pixel whose centre
 // lies closer than width / 2 to the segment. Odd widths centre on the pixels of the end points,
 // even widths on their top-left corners, so a line of width w is w pixels across. Returns the

@@ -177,7 +177,12 @@ class Window {
     // After the present: taking or giving back the pointer is a round trip to the window system,
     // which the picture need not wait for. A click that came and went in one turn takes none.
     if (!form_->Closed()) CaptureWhilePressed();
-    if (!form_->Closed() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) form_->Idle();
+    if (!form_->Closed() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      form_->Idle();
+      // What the idle work changed on screen (the undo buttons' looks) is shown before the
+      // loop sleeps; nothing, when it changed nothing.
+      if (!form_->Closed()) Present();
+    }
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/sdl/input.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "platform/sdl/application.h"
@@ -55,7 +56,20 @@ WORD VirtualKey(SDL_Keycode k) {
   if (k == SDLK_ESCAPE) return VK_ESCAPE;
   if (k >= SDLK_a && k <= SDLK_z) return WORD('A' + (k - SDLK_a));
   if ((k >= SDLK_0 && k <= SDLK_9) || k == SDLK_SPACE || k == SDLK_RETURN) return WORD(k);
-  return 0;
+  switch (k) {
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -89,6 +103,11 @@ int SDLCALL Input::Filter(void* input, SDL_Event* e) {
 int Input::Filtered(SDL_Event& e) {
   if (SDL_ThreadID() != thread_) return 1;  // the loop handles it, on its own thread
   switch (e.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      if (!form_->MultiTouch) return 0;  // SDL makes the first touch the mouse
+      [[fallthrough]];
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -108,9 +127,6 @@ int Input::Filtered(SDL_Event& e) {
     case SDL_TEXTEDITING:
     case SDL_TEXTINPUT:
     case SDL_MOUSEWHEEL:
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION:
       return 0;  // never used: they would only fill the queue
     default:
       // The input before it is handled first, and the input after it only once the loop has
@@ -147,6 +163,9 @@ bool Input::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
     case SDL_KEYDOWN:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
       if (Event in; Capture(e, in)) Apply(in);
       return true;
     default:
@@ -155,8 +174,22 @@ bool Input::Handle(const SDL_Event& e) {
 }
 
 bool Input::Capture(const SDL_Event& e, Event& in) {
-  in = {e.type, {}, 0, TMouseButton::mbLeft, 0};
+  in = {e.type, {}, 0, TMouseButton::mbLeft, 0, false, 0};
+  // With several touches each comes as itself, not also as the mouse.
+  const bool touchAsMouse = (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) ||
+                            ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                             e.button.which == SDL_TOUCH_MOUSEID);
+  if (touchAsMouse && form_->MultiTouch) return false;
   switch (e.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      in.at = {int(std::lround(e.tfinger.x * w)), int(std::lround(e.tfinger.y * h))};
+      in.finger = e.tfinger.fingerId;
+      return true;
+    }
     case SDL_MOUSEMOTION:
       pointerKnown_ = true;
       in.at = {e.motion.x, e.motion.y};
@@ -174,6 +207,7 @@ bool Input::Capture(const SDL_Event& e, Event& in) {
     case SDL_KEYDOWN:
       in.key = VirtualKey(e.key.keysym.sym);
       in.shift = ModifierState(SDL_Keymod(e.key.keysym.mod));
+      in.repeat = e.key.repeat != 0;
       return true;
     default:
       return false;
@@ -194,7 +228,16 @@ void Input::Apply(const Event& window) {
       form_->MouseUp(in.button, in.shift, in.at.X, in.at.Y);
       break;
     case SDL_KEYDOWN:
-      form_->KeyDown(in.key, in.shift);
+      form_->KeyDown(in.key, in.shift, in.repeat);
+      break;
+    case SDL_FINGERDOWN:
+      form_->TouchDown(in.finger, in.at.X, in.at.Y);
+      break;
+    case SDL_FINGERMOTION:
+      form_->TouchMove(in.finger, in.at.X, in.at.Y);
+      break;
+    case SDL_FINGERUP:
+      form_->TouchUp(in.finger, in.at.X, in.at.Y);
       break;
     default:
       break;

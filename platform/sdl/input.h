@@ -1,11 +1,13 @@
 // The window's input: pointer and key events as SDL reads them from the window system, taken by
 // SDL's event filter into a queue of our own and turned, in the order they came, into the form's
-// MouseDown, MouseMove, MouseUp and KeyDown calls in frame coordinates.
+// MouseDown, MouseMove, MouseUp, KeyDown and (with several touches)
+// TouchDown, TouchMove and TouchUp calls in frame coordinates.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/controls.h"
@@ -43,6 +45,8 @@ class Input {
     TShiftState shift;
     TMouseButton button;
     WORD key;
+    bool repeat;          // a key held down, repeating
+    std::int64_t finger;  // which touch, with several at once (TForm::MultiTouch)
   };
 
   static int SDLCALL Filter(void* input, SDL_Event* e);
@@ -60,7 +64,7 @@ class Input {
   const SDL_threadID thread_ = SDL_ThreadID();
   const Uint32 wake_ = WakeEventType();
   bool wakePending_ = false;
-  // At most this many events wait (768 KB); more are handled as they come.
+  // At most this many events wait (1 MB); more are handled as they come.
   static constexpr std::size_t kMaxPending = 1 << 15;
   std::vector<Event> pending_;
 

@@ -138,6 +138,16 @@ EMSCRIPTEN_KEEPALIVE void pk_web_pointer(int kind, int button, int mods, int x, 
   }
 }
 
+// A touch of several at once (with --multi-touch), in frame coordinates: kind 0 down, 1 a move,
+// 2 up; id tells the touches apart.
+EMSCRIPTEN_KEEPALIVE void pk_web_touch(int kind, int id, int x, int y) {
+  if (!theForm || theForm->Closed()) return;
+  Wake();
+  if (kind == 0) theForm->TouchDown(id, x, y);
+  if (kind == 1) theForm->TouchMove(id, x, y);
+  if (kind == 2) theForm->TouchUp(id, x, y);
+}
+
 // A key went down or up: SDL has it, and the loop handles it in the next frame.
 EMSCRIPTEN_KEEPALIVE void pk_web_wake() {
   if (theForm) Wake();
