@@ -77,10 +77,12 @@ void OnLostX11Display(void (*before)());
 // the window was destroyed, and Xlib's handler would then end a clean close with status 1.
 void HandleX11Errors();
 void OnX11WindowGone();
-// For a window on X: the releases of keys other than the modifiers are dropped as they are read
-// from the server. SDL looks through the whole queue of X events at every key release, so under a
-// flood of input with keys in it the queue grows and each release costs more, without end; the
-// program uses releases only through SDL's state of Shift, Ctrl and Alt.
+// For a window on X: the releases of keys other than the modifiers, the arrows, Space and Enter
+// are dropped as they are read from the server. SDL looks through the whole queue of X events at
+// every key release, so under a flood of input with keys in it the queue grows and each release
+// costs more, without end; the program uses releases only through SDL's state of Shift, Ctrl and
+// Alt, and of the keys of the keyboard's pointer (--keyboard), whose presses after a release
+// are fresh ones, not repeats.
 void DropX11KeyReleases(SDL_Window* window);
 // From now on SIGHUP (a closed terminal, the end of a session), SIGQUIT, SIGUSR1 and SIGUSR2 end
 // the program as SIGTERM does, through SDL's handler of SIGTERM, which asks for SDL's quit event:

@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 namespace {
@@ -35,11 +36,13 @@ int OnError(Display* d, XErrorEvent* e) {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 WireToEvent xlibKeyRelease = nullptr;
-bool modifierKeys[256] = {};
+// The keys whose releases are read: the modifiers, and the keys of the keyboard's pointer, which
+// SDL would otherwise take as held and every further press of as a repeat.
+bool keptKeys[256] = {};
 
 Bool KeyReleaseRead(Display* d, XEvent* out, xEvent* wire) {
   if (!xlibKeyRelease(d, out, wire)) return False;
-  return modifierKeys[out->xkey.keycode & 0xFF];  // False: not queued
+  return keptKeys[out->xkey.keycode & 0xFF];  // False: not queued
 }
 
 }  // namespace
@@ -54,9 +57,12 @@ void sdl::DropX11KeyReleases(SDL_Window* window) {
   XModifierKeymap* map = XGetModifierMapping(d);
   if (!map) return;
   for (int i = 0; i < 8 * map->max_keypermod; ++i) {
-    modifierKeys[map->modifiermap[i]] = map->modifiermap[i] != 0;
+    keptKeys[map->modifiermap[i]] = map->modifiermap[i] != 0;
   }
   XFreeModifiermap(map);
+  for (KeySym k : {XK_Left, XK_Right, XK_Up, XK_Down, XK_space, XK_Return, XK_KP_Enter}) {
+    if (const KeyCode code = XKeysymToKeycode(d, k)) keptKeys[code] = true;
+  }
   xlibKeyRelease = XESetWireToEvent(d, KeyRelease, KeyReleaseRead);
 }
 
