@@ -87,7 +87,7 @@ def keyboard(checks, x, prog, shots):
     # The pointer is drawn where it starts, in the middle of the frame.
     marker = x.wait_for(lambda: win.pixel(400, 300) == BLACK and win.pixel(401, 305) == WHITE)
     win.focus()
-    hold_key(x, "Left", 1.0)     # held: repeats, faster and faster
+    hold_key(x, "Left", 1.4)     # held: repeats, faster and faster
     for _ in range(3):
         tap(x, "Up")
     moved = x.wait_for(lambda: win.pixel(400, 300) == WHITE)
