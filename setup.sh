@@ -4,7 +4,8 @@
 #   ./setup.sh run    build and start the program
 #   ./setup.sh test   build twice (plain, and with AddressSanitizer and UBSan) and run every test
 #   ./setup.sh web    build the browser version into build-web/site and serve it on localhost:8000
-#   ./setup.sh windows        cross-build the Windows program with MinGW-w64 and pack its zip
+#   ./setup.sh windows        cross-build the Windows program with MinGW-w64, pack its zip and
+#                             make its installer (MSI) with wixl
 #   ./setup.sh windows test   the same, then its tests under Wine (cmake/windows.sh)
 set -eu
 cd "$(dirname "$0")"
@@ -30,7 +31,7 @@ packages="build-essential cmake pkg-config libsdl2-dev libspng-dev libwayland-de
 if [ "$mode" = windows ]; then
   # The cross compilers with POSIX threads; SDL2, libspng and zlib come as Debian's sources.
   packages="cmake ninja-build pkg-config dpkg-dev zip g++-mingw-w64-x86-64-posix
-    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest"
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wixl"
   if [ "${2:-}" = test ]; then
     # Wine (64-bit only) and the X libraries its display driver loads; the Linux build that the
     # real-window test compares with.

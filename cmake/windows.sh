@@ -3,8 +3,11 @@
 #   cmake/windows.sh          SDL2, libspng and zlib from Debian's source packages, built once
 #                             into build-windows/prefix (kept for later runs), then the program,
 #                             packed as build-windows/paint-kettle-VERSION-windows-x86_64.zip
-#   cmake/windows.sh test     the same, then the unit tests and the real-window test under Wine
-#                             (with a Linux build of the program in build-windows/linux to compare)
+#                             and as the installer build-windows/paint-kettle-VERSION-x64.msi
+#                             (with wixl, cmake/windows-msi.cmake)
+#   cmake/windows.sh test     the same, then the unit tests, the real-window test and the
+#                             installer's test under Wine (with a Linux build of the program in
+#                             build-windows/linux to compare)
 # GoogleTest comes from Debian's googletest package (its sources in /usr/src/googletest).
 set -eu
 cd "$(dirname "$0")/.."
@@ -79,6 +82,7 @@ fi
 version=$(sed -n 's/^project(PaintKettle VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 name=paint-kettle-$version-windows-x86_64
 stage=$out/package/$name
+msi=$out/paint-kettle-$version-x64.msi
 build=$out/program
 generator=""
 command -v ninja >/dev/null && generator="-G Ninja"
@@ -91,7 +95,8 @@ cmake -S . -B "$build" $generator -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPK_WINDO
   -DCMAKE_BUILD_TYPE=Release -DPK_BENCH=OFF -DPK_TESTS=$tests \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$top/cmake/wine.sh" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
-  -DPK_WINDOWS_EXE="$stage/paint-kettle.exe" -DPK_LINUX_PROGRAM="$out/linux/paint-kettle" \
+  -DPK_WINDOWS_EXE="$stage/paint-kettle.exe" -DPK_WINDOWS_MSI="$msi" \
+  -DPK_LINUX_PROGRAM="$out/linux/paint-kettle" \
   >"$out/program.log" 2>&1 || { cat "$out/program.log"; exit 1; }
 if ! cmake --build "$build" -j "$jobs" >>"$out/program.log" 2>&1 ||
   grep -q 'warning:' "$out/program.log"; then
@@ -103,7 +108,7 @@ log "program built in $(($(date +%s) - start)) s"
 
 # ---- The package: the program, the DLLs it loads, the licences and a README ----
 
-rm -rf "$out/package" "$out/$name.zip"
+rm -rf "$out/package" "$out/$name.zip" "$msi"
 mkdir -p "$stage"
 strip=x86_64-w64-mingw32-strip
 $strip -o "$stage/paint-kettle.exe" "$build/paint-kettle.exe"
@@ -160,10 +165,14 @@ fi
   echo "GNU General Public License with the GCC Runtime Library Exception, which lets programs"
   echo "compiled with GCC carry them under any licence."
 } | sed 's/$/\r/' >"$stage/LICENSES-THIRD-PARTY.txt"
-sed "s/@VERSION@/$version/" cmake/windows-readme.txt | sed 's/$/\r/' >"$stage/README.txt"
+sed "s/@VERSION@/$version/g" cmake/windows-readme.txt | sed 's/$/\r/' >"$stage/README.txt"
 (cd "$out/package" && TZ=UTC zip -qrX "$out/$name.zip" "$name")
 log "packed $out/$name.zip ($(du -k "$out/$name.zip" | cut -f1) KiB; unpacked $(du -sk "$stage" | cut -f1) KiB)"
 ls -l "$stage" | sed -n '2,$s/^/windows:   /p'
+# The installer, from the same files.
+start=$(date +%s)
+cmake -DSTAGE="$stage" -DVERSION="$version" -DMSI="$msi" -P cmake/windows-msi.cmake
+log "made $msi ($(du -k "$msi" | cut -f1) KiB) in $(($(date +%s) - start)) s"
 
 [ "$mode" = test ] || exit 0
 

@@ -7,8 +7,9 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${PK_WINEPREFIX:-$top/build-windows/wine}"
 export WINEDEBUG=-all
-# No offer to install Mono or Gecko: the program needs neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No offer to install Mono or Gecko: the program needs neither. No menu entries or icons made on
+# this machine's desktop for the shortcuts an installer makes in the prefix (winemenubuilder).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The DLLs built here, unless PK_WINEPATH says otherwise (empty: only those beside the program).
 export WINEPATH="${PK_WINEPATH-$top/build-windows/prefix/bin;$top/build-windows/prefix/lib}"
 wine=/usr/lib/wine/wine64
