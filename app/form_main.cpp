@@ -1,5 +1,6 @@
 #include "app/form_main.h"
 
+#include "assets/page_files.h"
 #include "assets/pictures.h"
 
 TFormMain* FormMain = nullptr;
@@ -154,6 +155,20 @@ void TFormMain::FormShow(TObject*) {
     StartFrom(StartPicture);
     StartPicture.SetSize(0, 0);
   }
+  if (Resume) {
+    Resume = false;
+    ResumePicture();
+  }
+}
+
+void TFormMain::UsePagesFrom(const std::string& folder, std::FILE* err) {
+  std::array<TBitmap*, pk::kPageCount> pages, thumbs;
+  for (std::size_t i = 0; i < pk::kPageCount; ++i) {
+    pages[i] = Pages[i]->Picture->Bitmap;
+    thumbs[i] = Thumbnails[i]->Picture->Bitmap;
+  }
+  pk::LoadPages(folder, pages.data(), thumbs.data(), pk::kPageCount, err);
+  for (TImage* thumb : Thumbnails) thumb->Invalidate();
 }
 
 void TFormMain::FormPaint(TObject*) {

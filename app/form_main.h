@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,11 @@ class TFormMain : public TForm, public TPainting {
 
   // Puts the undo and redo buttons in place of the information picture Image7, which goes.
   void PutUndoButtons();
+  // Puts the PNG files of `folder` in the pages' places (assets/page_files.h); complaints go to
+  // `err`.
+  void UsePagesFrom(const std::string& folder, std::FILE* err);
+  // When set (with a keeper), the window puts back the newest picture kept when it first shows.
+  bool Resume = false;
 
   // Keeps the pictures in `folder`: before a clearing or a page, every two minutes while the
   // drawing changes, with Ctrl+S and when the program ends.

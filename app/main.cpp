@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   FormMain->KeyboardPointer = options.Keyboard;
   FormMain->StickyPress = options.Sticky;
   if (options.UndoButtons || options.FullScreen) FormMain->PutUndoButtons();
+  if (!options.PagesFolder.empty()) FormMain->UsePagesFrom(options.PagesFolder, sdl::Errors());
 #ifdef __EMSCRIPTEN__
   // In the browser the drawing outlives the page: it starts from the one kept, and each change
   // is kept once the page is idle.
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   if (options.Save) {
     const std::string& folder = options.SaveFolder;
     FormMain->KeepPicturesIn(folder.empty() ? pk::PicturesFolder() + "/Paint Kettle" : folder);
+    FormMain->Resume = options.Resume;
   }
   return sdl::Finish(Application->Run());
 }

@@ -20,6 +20,8 @@ enum : int {
   kHelp = 'h',
   kVersion = 'V',
   kSave = 256,
+  kResume,
+  kPages,
   kScale,
   kFullScreen,
   kNoQuit,
@@ -34,6 +36,8 @@ const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"save", optional_argument, nullptr, kSave},
+    {"resume", no_argument, nullptr, kResume},
+    {"pages", required_argument, nullptr, kPages},
     {"scale", required_argument, nullptr, kScale},
     {"fullscreen", no_argument, nullptr, kFullScreen},
     {"noquit", no_argument, nullptr, kNoQuit},
@@ -59,7 +63,14 @@ constexpr const char* kHelpText =
     "      --save[=DIR]  keep every picture as a PNG file in DIR (by default the folder\n"
     "                    'Paint Kettle' in the user's pictures folder): before the drawing is\n"
     "                    cleared or a page is put down, when the program ends, every two\n"
-    "                    minutes while the drawing changes, and at once with Ctrl+S\n"
+    "                    minutes while the drawing changes, and at once with Ctrl+S;\n"
+    "                    each file is named from the date, the time and the\n"
+    "                    computer's name\n"
+    "      --resume      with --save: start with the newest picture this computer\n"
+    "                    kept there\n"
+    "      --pages=DIR   the PNG files in DIR, in name order, take the places of\n"
+    "                    the five colouring pages; each is fitted into the drawing\n"
+    "                    and made black and white\n"
     "      --scale=N     show each pixel as an N x N block, N from 1 to 8; without it\n"
     "                    the largest N that fits the desktop with room to spare, and\n"
     "                    on a screen smaller than 800 x 600 the window reduced to fit\n"
@@ -163,6 +174,13 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
         result.Options.Save = true;
         result.Options.SaveFolder = optarg ? optarg : "";
         break;
+      case kResume:
+        result.Options.Resume = true;
+        break;
+      case kPages:
+        if (!*optarg) return Refuse(err, "option '--pages=' needs a folder name");
+        result.Options.PagesFolder = optarg;
+        break;
       case kScale:
         result.Options.Scale = ReadScale(optarg);
         if (result.Options.Scale == 0) {
@@ -202,6 +220,9 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::FILE* out, std::FILE* e
   }
   if (optind < argc) {
     return Refuse(err, "extra operand '%s'", argv[optind]);
+  }
+  if (result.Options.Resume && !result.Options.Save) {
+    return Refuse(err, "option '--resume' needs --save: it starts from the pictures kept there");
   }
   if (help) {
     result.Status = Answer(out, err, kHelpText);

@@ -9,6 +9,10 @@ struct TOptions {
   // --save[=DIR]: keep the pictures, in SaveFolder (empty: the user's pictures folder).
   bool Save = false;
   std::string SaveFolder;
+  // --resume (with --save): start with the newest picture this machine kept there.
+  bool Resume = false;
+  // --pages=DIR: the PNG files in DIR take the places of the built-in pages (empty: none).
+  std::string PagesFolder;
   int Scale = 0;            // --scale=N: each pixel an N x N block, 1 to 8; 0: fitted to the screen
   bool FullScreen = false;  // --fullscreen: the whole screen, the window centred on it
   bool NoQuit = false;      // --noquit: Escape alone does not quit; Shift+Ctrl+Escape does

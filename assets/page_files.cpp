@@ -1,9 +1,11 @@
 #include "assets/page_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 #include "assets/pictures.h"
+#include "platform/files.h"
 #include "platform/png.h"
 #include "platform/raster/raster.h"
 
@@ -19,7 +21,7 @@ void MakePage(TBitmap& picture, TBitmap& page) {
   page.SetBits(kPageWidth, kPageHeight, raster::Threshold(area), clBlack, clWhite);
 }
 
-bool LoadPage(const std::filesystem::path& file, TBitmap& page, std::string& error) {
+bool LoadPage(const std::string& file, TBitmap& page, std::string& error) {
   TBitmap picture;
   if (!ReadPngFile(file, picture, error)) return false;
   MakePage(picture, page);
@@ -33,18 +35,13 @@ bool LoadPage(const unsigned char* data, std::size_t size, TBitmap& page, std::s
   return true;
 }
 
-std::string Shown(const std::filesystem::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
-}
-
-TPageFiles ListPageFiles(const std::filesystem::path& folder, std::size_t places) {
+TPageFiles ListPageFiles(const std::string& folder, std::size_t places) {
   TPageFiles result;
-  std::vector<std::pair<std::string, std::filesystem::path>> found;
+  std::vector<std::string> found;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+  for (std::filesystem::directory_iterator it(PathOf(folder), ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string name = Shown(it->path().filename());
+    const std::string name = Utf8Of(it->path().filename());
     if (name.size() < 5 || name[0] == '.') continue;
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -52,36 +49,39 @@ TPageFiles ListPageFiles(const std::filesystem::path& folder, std::size_t places
     if (ext != ".png") continue;
     std::error_code kind;
     if (std::filesystem::is_directory(it->path(), kind)) continue;
-    found.emplace_back(name, it->path());
+    found.push_back(name);
   }
   if (ec) {
     result.error = ec.message();
     return result;
   }
   std::sort(found.begin(), found.end());
-  for (auto& [name, path] : found) {
-    (result.files.size() < places ? result.files : result.leftOut).push_back(std::move(path));
+  for (const std::string& name : found) {
+    if (result.files.size() < places) {
+      result.files.push_back(folder + "/" + name);
+    } else {
+      result.leftOut.push_back(name);
+    }
   }
   return result;
 }
 
-std::size_t LoadPages(const std::filesystem::path& folder, TBitmap* const* pages,
-                      TBitmap* const* thumbs, std::size_t places, std::FILE* err) {
+std::size_t LoadPages(const std::string& folder, TBitmap* const* pages, TBitmap* const* thumbs,
+                      std::size_t places, std::FILE* err) {
   const TPageFiles list = ListPageFiles(folder, places);
   if (!list.error.empty()) {
-    std::fprintf(err, "paint-kettle: cannot read the pages' folder '%s': %s\n",
-                 Shown(folder).c_str(), list.error.c_str());
+    std::fprintf(err, "paint-kettle: cannot read the pages' folder '%s': %s\n", folder.c_str(),
+                 list.error.c_str());
   } else if (list.files.empty()) {
-    std::fprintf(err, "paint-kettle: no PNG files in the pages' folder '%s'\n",
-                 Shown(folder).c_str());
+    std::fprintf(err, "paint-kettle: no PNG files in the pages' folder '%s'\n", folder.c_str());
   }
   std::size_t loaded = 0;
   for (std::size_t i = 0; i < list.files.size(); ++i) {
     std::string error;
     TBitmap page;
     if (!LoadPage(list.files[i], page, error)) {
-      std::fprintf(err, "paint-kettle: cannot use '%s' as a page: %s\n",
-                   Shown(list.files[i]).c_str(), error.c_str());
+      std::fprintf(err, "paint-kettle: cannot use '%s' as a page: %s\n", list.files[i].c_str(),
+                   error.c_str());
       continue;
     }
     pages[i]->Take(page);
@@ -93,8 +93,7 @@ std::size_t LoadPages(const std::filesystem::path& folder, TBitmap* const* pages
     std::fprintf(err,
                  "paint-kettle: only the first %zu PNG files of '%s' are pages; %zu more left out, "
                  "from '%s'\n",
-                 places, Shown(folder).c_str(), more,
-                 Shown(list.leftOut.front().filename()).c_str());
+                 places, folder.c_str(), more, list.leftOut.front().c_str());
   }
   std::fflush(err);
   return loaded;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,26 +20,24 @@ inline constexpr int kPageWidth = 700, kPageHeight = 500;
 void MakePage(TBitmap& picture, TBitmap& page);
 // The same from a PNG file, or from one held in memory; false, `error` set and `page` unchanged
 // when it cannot be read.
-bool LoadPage(const std::filesystem::path& file, TBitmap& page, std::string& error);
+bool LoadPage(const std::string& file, TBitmap& page, std::string& error);
 bool LoadPage(const unsigned char* data, std::size_t size, TBitmap& page, std::string& error);
 
 // The files of a folder that become pages: its PNG files (a name ending in .png, in any case, not
-// starting with a dot), in byte order of their names, the first `places` of them.
+// starting with a dot), in byte order of their names, the first `places` of them. Paths and names
+// are UTF-8, as everywhere in the program.
 struct TPageFiles {
-  std::vector<std::filesystem::path> files;
-  std::vector<std::filesystem::path> leftOut;  // the PNG files after the first `places`
-  std::string error;                           // set when the folder cannot be read
+  std::vector<std::string> files;    // the paths of the first `places`
+  std::vector<std::string> leftOut;  // the names of the PNG files after them
+  std::string error;                 // set when the folder cannot be read
 };
-TPageFiles ListPageFiles(const std::filesystem::path& folder, std::size_t places = kPageCount);
+TPageFiles ListPageFiles(const std::string& folder, std::size_t places = kPageCount);
 
 // Puts the pages from `folder` into the places: pages[i] (with its thumbnail thumbs[i]) becomes
 // the i-th PNG file of the folder. A file that cannot be read, the folder itself, an empty folder
 // and the files left out each give one line on err, and a place without a page keeps what it
 // holds. Returns how many pages were put in.
-std::size_t LoadPages(const std::filesystem::path& folder, TBitmap* const* pages,
-                      TBitmap* const* thumbs, std::size_t places, std::FILE* err);
-
-// A file or folder name as it is shown in the program's messages.
-std::string Shown(const std::filesystem::path& path);
+std::size_t LoadPages(const std::string& folder, TBitmap* const* pages, TBitmap* const* thumbs,
+                      std::size_t places, std::FILE* err);
 
 }  // namespace pk

@@ -1,8 +1,10 @@
 #include "paint/keeper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <unordered_set>
@@ -21,9 +23,10 @@
 namespace {
 
 // The name of a picture kept now, without its extension: the local date and time, so that the
-// names sort by time (2026-12-18_19-30-05). Pictures kept within one second are told apart by
-// the number the writer adds.
-std::string PictureName() {
+// names sort by time, and the machine's host part, so that machines keeping into one folder never
+// take each other's names (2026-12-18_19-30-05_pc-12). Pictures kept within one second are told
+// apart by the number the writer adds.
+std::string PictureName(const std::string& host) {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
 #if defined(_WIN32)
@@ -33,7 +36,39 @@ std::string PictureName() {
 #endif
   char name[32];
   if (std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local) == 0) return "picture";
-  return name;
+  return host.empty() ? std::string(name) : name + ("_" + host);
+}
+
+// Whether `name` is one that PictureName and the writer's number give with this host part; then
+// `stamp` is its date and time and `number` its number (1 when it has none).
+bool KeptName(std::string_view name, std::string_view host, std::string_view& stamp,
+              long long& number) {
+  constexpr std::string_view pattern = "0000-00-00_00-00-00";
+  if (name.size() < pattern.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (pattern[i] == '0' ? !digit : name[i] != pattern[i]) return false;
+  }
+  stamp = name.substr(0, pattern.size());
+  std::string_view rest = name.substr(pattern.size());
+  if (!host.empty()) {
+    if (rest.size() < host.size() + 1 || rest[0] != '_' || rest.substr(1, host.size()) != host) {
+      return false;
+    }
+    rest.remove_prefix(host.size() + 1);
+  }
+  if (rest.size() < 4 || rest.substr(rest.size() - 4) != ".png") return false;
+  rest.remove_suffix(4);
+  number = 1;
+  if (rest.empty()) return true;
+  // -2, -3, ...: digits without a leading zero.
+  if (rest.size() < 2 || rest.size() > 12 || rest[0] != '-' || rest[1] == '0') return false;
+  number = 0;
+  for (const char c : rest.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 2;
 }
 
 std::atomic<int> writers{0};
@@ -65,8 +100,20 @@ struct TKeeper::State {
   int next = 1;
 };
 
+std::string TKeeper::HostPart(std::string_view hostName) {
+  std::string part;
+  for (const char c : hostName) {
+    const bool kept =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (kept && part.size() < 32) part += c;
+  }
+  return part;
+}
+
 TKeeper::TKeeper(std::string folder, std::FILE* err)
-    : folder_(folder), state_(std::make_shared<State>(std::move(folder), err)) {
+    : folder_(folder),
+      host_(HostPart(pk::HostName())),
+      state_(std::make_shared<State>(std::move(folder), err)) {
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
   // The writer takes no signals, so that they reach the event loop.
   sigset_t all, old;
@@ -127,7 +174,7 @@ bool TKeeper::Keep(const TBitmap& picture) {
   p->height = h;
   p->pixels.assign(picture.Pixels(), picture.Pixels() + n);
   p->fingerprint = fingerprint;
-  p->name = PictureName();
+  p->name = PictureName(host_);
   if (inline_) {
     std::string error;
     if (Write(s, *p, error)) {
@@ -203,4 +250,55 @@ bool TKeeper::Write(State& s, const Picture& p, std::string& error) {
   s.stem = p.name;
   s.next = number + 1;
   return true;
+}
+
+bool TKeeper::Resume(TBitmap& picture, int width, int height) {
+  State& s = *state_;
+  struct Kept {
+    std::string stamp;
+    long long number;
+    std::string name;
+  };
+  std::vector<Kept> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(pk::PathOf(folder_), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = pk::Utf8Of(it->path().filename());
+    std::string_view stamp;
+    long long number = 0;
+    if (KeptName(name, host_, stamp, number)) found.push_back({std::string(stamp), number, name});
+  }
+  // The newest first.
+  std::sort(found.begin(), found.end(), [](const Kept& a, const Kept& b) {
+    return a.stamp != b.stamp ? a.stamp > b.stamp : a.number > b.number;
+  });
+  for (const Kept& k : found) {
+    const std::string path = folder_ + "/" + k.name;
+    TBitmap read;
+    std::string error;
+    if (pk::ReadPngFile(path, read, error) && (read.Width() != width || read.Height() != height)) {
+      error = std::to_string(read.Width()) + " x " + std::to_string(read.Height()) + ", not " +
+              std::to_string(width) + " x " + std::to_string(height);
+    }
+    if (!error.empty()) {
+      std::fprintf(s.err,
+                   "paint-kettle: cannot resume the picture '%s': %s; trying the one before\n",
+                   path.c_str(), error.c_str());
+      continue;
+    }
+    raster::OverWhite(read.Surface());
+    const std::size_t n = std::size_t(width) * height;
+    {
+      std::lock_guard lock(s.mutex);
+      s.kept.insert(raster::Fingerprint(read.Pixels(), n) ^
+                    (std::uint64_t(width) << 32 | std::uint32_t(height)));
+    }
+    picture.Take(read);
+    std::fflush(s.err);
+    return true;
+  }
+  std::fprintf(s.err, "paint-kettle: no kept picture of this machine to resume in '%s'\n",
+               folder_.c_str());
+  std::fflush(s.err);
+  return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/graphics.h"
@@ -32,7 +33,22 @@ class TKeeper {
   bool Wait();
   std::chrono::milliseconds EndLimit{5000};
 
+  // Puts back into `picture` the newest picture this machine kept in the folder: of the files
+  // named as this program names them, with this machine's host part, the one of the latest time
+  // (and, within a second, of the highest number). One that cannot be decoded, or is not
+  // width x height, is passed over with one line, and the one kept before it is tried. When none
+  // is left, says so in one line and returns false, `picture` unchanged. The picture put back
+  // counts as kept: it is not written again unless it changes.
+  bool Resume(TBitmap& picture, int width, int height);
+
   const std::string& Folder() const { return folder_; }
+  // The part of this keeper's names that tells machines apart (see HostPart).
+  const std::string& Host() const { return host_; }
+
+  // The host name reduced to ASCII letters, digits and hyphens, at most 32 of them; empty when
+  // none are left. Kept pictures are named date_time_HOST (2026-12-18_19-30-05_pc-12), or
+  // date_time when it is empty.
+  static std::string HostPart(std::string_view hostName);
 
   // Writer threads still running, counting those left to finish by keepers already gone.
   static int Writers();
@@ -44,6 +60,7 @@ class TKeeper {
   static bool Write(State& state, const Picture& p, std::string& error);
 
   const std::string folder_;
+  const std::string host_;
   std::shared_ptr<State> state_;
   bool inline_ = false;  // true where no thread can be started: pictures are written at once
   std::thread worker_;

@@ -118,6 +118,12 @@ void TPainting::KeepPicture() {
   if (Keeper && !Uncoloured()) Keeper->Keep(AA->Image());
 }
 
+void TPainting::ResumePicture() {
+  TBitmap picture;
+  if (!Keeper || !Keeper->Resume(picture, AA->Width(), AA->Height())) return;
+  StartFrom(picture);
+}
+
 bool TPainting::Uncoloured() const {
   const TBitmap& area = AA->Image();
   const std::uint32_t* const begin = area.Pixels();

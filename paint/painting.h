@@ -91,6 +91,9 @@ class TPainting {
   // Keeps the drawing as a picture file (with a keeper), unless it is blank, a page nobody has
   // coloured, or the same as the last one kept.
   void KeepPicture();
+  // Puts back the newest picture this machine kept (with a keeper) into the drawing area, where
+  // undo then starts.
+  void ResumePicture();
   // Tools and widths.
   void ImagePENClick(TObject* Sender);
   void ImageERAClick(TObject* Sender);

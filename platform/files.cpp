@@ -395,6 +395,19 @@ std::string AskForPicturesFolder(int seconds) {
 }  // namespace
 #endif
 
+std::string HostName() {
+#if defined(_WIN32)
+  wchar_t name[256];
+  DWORD size = DWORD(std::size(name));
+  if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size)) return {};
+  return Utf8Of(name);
+#else
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+#endif
+}
+
 std::string PicturesFolder() {
 #if defined(_WIN32)
   // Where the system keeps it, moved elsewhere (into OneDrive, onto a server) or not.

@@ -51,6 +51,9 @@ std::wstring WideOf(const std::string& utf8);
 std::string Utf8Of(const wchar_t* wide);
 #endif
 
+// The machine's host name as the system gives it (UTF-8); empty when it has none.
+std::string HostName();
+
 // The user's pictures folder: on Windows the system's Pictures folder (where it has been moved
 // to, too), in the user's profile where the system cannot say; elsewhere what
 // `xdg-user-dir PICTURES` prints (run directly, without a shell, and killed after 2 s), when that

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <new>
 #include <utility>
+
+#include "platform/files.h"
 
 namespace pk {
 
@@ -22,9 +24,9 @@ struct SpngContext {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// A stream read for libspng, its first bytes read ahead to tell a PNG file from anything else.
+// A file read for libspng, its first bytes read ahead to tell a PNG file from anything else.
 struct Stream {
-  std::istream* in;
+  std::FILE* in;
   unsigned char head[8];
   std::size_t held = 0, given = 0;
 };
@@ -36,9 +38,8 @@ int ReadStream(spng_ctx*, void* user, void* to, std::size_t length) {
   std::copy_n(s->head + s->given, first, out);
   s->given += first;
   if (first == length) return 0;
-  s->in->read(reinterpret_cast<char*>(out + first), std::streamsize(length - first));
-  if (std::size_t(s->in->gcount()) == length - first) return 0;
-  return s->in->bad() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+  if (std::fread(out + first, 1, length - first, s->in) == length - first) return 0;
+  return std::ferror(s->in) ? SPNG_IO_ERROR : SPNG_IO_EOF;
 }
 
 // Why a file that begins with these bytes is not a PNG file, or nothing when it may be one.
@@ -125,11 +126,10 @@ bool DecodeOutsidePng(const unsigned char* data, std::size_t size, TBitmap& b, s
   return DecodeOutside(png.ctx, b, error);
 }
 
-bool DecodeOutsidePng(std::istream& in, TBitmap& b, std::string& error) {
-  Stream stream{&in, {}};
-  in.read(reinterpret_cast<char*>(stream.head), sizeof stream.head);
-  stream.held = std::size_t(in.gcount());
-  if (in.bad()) {
+bool DecodeOutsidePng(std::FILE* in, TBitmap& b, std::string& error) {
+  Stream stream{in, {}};
+  stream.held = std::fread(stream.head, 1, sizeof stream.head, in);
+  if (std::ferror(in)) {
     error = Complaint(SPNG_IO_ERROR);
     return false;
   }
@@ -137,7 +137,6 @@ bool DecodeOutsidePng(std::istream& in, TBitmap& b, std::string& error) {
     error = why;
     return false;
   }
-  in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
   SpngContext png(0);
   if (!png.ctx || spng_set_png_stream(png.ctx, ReadStream, &stream) != 0) {
     error = Complaint(SPNG_EMEM);
@@ -146,19 +145,21 @@ bool DecodeOutsidePng(std::istream& in, TBitmap& b, std::string& error) {
   return DecodeOutside(png.ctx, b, error);
 }
 
-bool ReadPngFile(const std::filesystem::path& file, TBitmap& b, std::string& error) {
+bool ReadPngFile(const std::string& file, TBitmap& b, std::string& error) {
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
+  if (std::filesystem::is_directory(PathOf(file), ec)) {
     error = "a folder, not a file";
     return false;
   }
   errno = 0;
-  std::ifstream in(file, std::ios::binary);
+  std::FILE* in = OpenForReading(file);
   if (!in) {
     error = errno ? std::strerror(errno) : "cannot be opened";
     return false;
   }
-  return DecodeOutsidePng(in, b, error);
+  const bool ok = DecodeOutsidePng(in, b, error);
+  std::fclose(in);
+  return ok;
 }
 
 bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {

@@ -4,8 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <istream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,9 @@ inline constexpr std::size_t kMaxOutsideBytes = std::size_t(256) << 20;
 // byte, with every checksum checked. False, with `error` saying why in a few words ("not a PNG
 // file", "cut short", "larger than 8192 x 8192", ...), when it cannot.
 bool DecodeOutsidePng(const unsigned char* data, std::size_t size, TBitmap& b, std::string& error);
-bool DecodeOutsidePng(std::istream& in, TBitmap& b, std::string& error);
-// The same from a file, read as it is decoded.
-bool ReadPngFile(const std::filesystem::path& file, TBitmap& b, std::string& error);
+bool DecodeOutsidePng(std::FILE* in, TBitmap& b, std::string& error);
+// The same from a file (a UTF-8 path), read as it is decoded.
+bool ReadPngFile(const std::string& file, TBitmap& b, std::string& error);
 
 // Encodes w × h pixels laid out 0x00BBGGRR, rows w pixels apart, as an 8-bit RGB PNG. Empty,
 // with `error` set, when it cannot.

@@ -147,6 +147,41 @@ TEST(CommandLine, SaveKeepsPicturesInTheFolderGivenOrTheDefault) {
   EXPECT_EQ(empty.err, std::string("paint-kettle: option '--save=' needs a folder name\n") + kTry);
 }
 
+TEST(CommandLine, PagesAndResume) {
+  const struct {
+    std::vector<std::string> words;
+    std::string pages;
+    bool resume;
+  } cases[] = {
+      {{}, "", false},
+      {{"--pages=class/pages"}, "class/pages", false},
+      {{"--pages", "pages"}, "pages", false},
+      {{"--save", "--resume"}, "", true},
+      {{"--resume", "--save=x", "--pa=p"}, "p", true},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Read(c.words);
+    SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+    EXPECT_TRUE(run.result.Start);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.result.Options.PagesFolder, c.pages);
+    EXPECT_EQ(run.result.Options.Resume, c.resume);
+  }
+  const struct {
+    std::vector<std::string> words;
+    const char* complaint;
+  } refused[] = {
+      {{"--resume"}, "option '--resume' needs --save: it starts from the pictures kept there"},
+      {{"--pages="}, "option '--pages=' needs a folder name"},
+      {{"--pages"}, "option '--pages' requires an argument"},
+  };
+  for (const auto& r : refused) {
+    const Outcome run = Read(r.words);
+    EXPECT_EQ(run.result.Status, 2) << r.words[0];
+    EXPECT_EQ(run.err, "paint-kettle: " + std::string(r.complaint) + "\n" + kTry) << r.words[0];
+  }
+}
+
 TEST(CommandLine, BadScalesAreRefused) {
   for (const char* value : {"0", "9", "x", "", "-1", "+2", "2.5", " 2", "2 ", "10", "0x2",
                             "99999999999999999999", "1e1"}) {
@@ -171,8 +206,8 @@ TEST(CommandLine, TheHelpNamesEveryOption) {
   const Outcome run = Read({"--help"});
   for (const char* option :
        {"--scale=N", "--fullscreen", "--noquit", "--any-button", "--undo-buttons", "--multi-touch",
-        "--keyboard", "--sticky", "Shift+Ctrl+Escape", "--save[=DIR]", "Ctrl+S", "Ctrl+Z", "Ctrl+Y",
-        "--help", "--version"}) {
+        "--keyboard", "--sticky", "Shift+Ctrl+Escape", "--save[=DIR]", "--resume", "--pages=DIR",
+        "Ctrl+S", "Ctrl+Z", "Ctrl+Y", "--help", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

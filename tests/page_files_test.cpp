@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "assets/pictures.h"
+#include "paint/keeper.h"
 #include "platform/png.h"
 #include "platform/raster/raster.h"
+#include "tests/fixture.h"
 #include "tests/png_maker.h"
 #include "tests/temp_file.h"
 
@@ -37,10 +39,10 @@ struct ScratchFolder {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
-  fs::path Write(const std::string& name, const Bytes& data) const {
+  std::string Write(const std::string& name, const Bytes& data) const {
     std::ofstream(path / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    return path / name;
+    return (path / name).string();
   }
 };
 
@@ -54,6 +56,12 @@ std::string Text(std::FILE* f) {
 
 int Lines(const std::string& s) {
   return int(std::count(s.begin(), s.end(), '\n'));
+}
+
+std::vector<std::uint32_t> Pixels(const TBitmap& b) {
+  std::vector<std::uint32_t> p(b.Pixels(), b.Pixels() + std::size_t(b.Width()) * b.Height());
+  for (std::uint32_t& c : p) c &= 0xFFFFFF;
+  return p;
 }
 
 TColor At(const TBitmap& b, int x, int y) {
@@ -263,7 +271,7 @@ TEST(PageFiles, EveryKindOfBadFileIsRefusedWithItsReason) {
     TBitmap page;
     page.SetSize(3, 3, 0x123456);
     std::string error;
-    EXPECT_FALSE(pk::LoadPage(folder.path / c.name, page, error)) << c.name;
+    EXPECT_FALSE(pk::LoadPage((folder.path / c.name).string(), page, error)) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(page.Width(), 3) << c.name;
     EXPECT_EQ(At(page, 1, 1), 0x123456u) << c.name;
@@ -351,7 +359,7 @@ TEST(PageFiles, MoreThanFivePngFilesTheFirstFiveInNameOrder) {
   fs::create_directories(folder.path / "sub.png");
   Places places;
   std::FILE* err = TempFile();
-  EXPECT_EQ(pk::LoadPages(folder.path, places.page, places.thumb, 5, err), 4u);
+  EXPECT_EQ(pk::LoadPages(folder.path.string(), places.page, places.thumb, 5, err), 4u);
   const int holds[5] = {0, 1, -1, 3, 4};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(places.Holds(i), holds[i]) << i;
   const std::string said = Text(err);
@@ -368,7 +376,7 @@ TEST(PageFiles, FewerThanFiveOrNoneOrNoFolder) {
   {
     Places places;
     std::FILE* err = TempFile();
-    EXPECT_EQ(pk::LoadPages(folder.path, places.page, places.thumb, 5, err), 2u);
+    EXPECT_EQ(pk::LoadPages(folder.path.string(), places.page, places.thumb, 5, err), 2u);
     const int holds[5] = {0, 1, -1, -1, -1};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(places.Holds(i), holds[i]) << i;
     EXPECT_EQ(Text(err), "");
@@ -385,13 +393,67 @@ TEST(PageFiles, FewerThanFiveOrNoneOrNoFolder) {
   for (const auto& c : cases) {
     Places places;
     std::FILE* err = TempFile();
-    EXPECT_EQ(pk::LoadPages(c.folder, places.page, places.thumb, 5, err), 0u);
+    EXPECT_EQ(pk::LoadPages(c.folder.string(), places.page, places.thumb, 5, err), 0u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(places.Holds(i), -1);
     const std::string said = Text(err);
     std::fclose(err);
     EXPECT_EQ(Lines(said), 1) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
   }
+}
+
+TEST_F(FormTest, PagesFromAFolderAreShownPutDownAndFilledAsTheBuiltInOnes) {
+  ScratchFolder folder;
+  // A ring, anti-aliased grey on light grey, at a third of the page's size: enlarged three times.
+  const int w = 233, h = 166;
+  std::vector<std::uint32_t> ring(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double d = std::abs(std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) - 60);
+      const int v = int(std::clamp(40 + 180 * (d - 1.5), 40.0, 220.0));
+      ring[std::size_t(y) * w + x] = 0xFF000000u | std::uint32_t(v * 0x010101);
+    }
+  }
+  folder.Write("1 ring.png", pngmaker::Rgba(w, h, ring));
+  const TColor builtIn = At(*form->Thumbnails[1]->Picture->Bitmap, 35, 25);
+  std::FILE* err = TempFile();
+  form->UsePagesFrom(folder.path.string(), err);
+  EXPECT_EQ(Text(err), "");
+  std::fclose(err);
+  // The first thumbnail is the ring's, on the screen too; the second is still the built-in one.
+  const TBitmap& thumb = *form->Thumbnails[0]->Picture->Bitmap;
+  const TRect t = form->Thumbnails[0]->WindowRect();
+  EXPECT_EQ(Screen(t.Left + 35, t.Top + 25), clWhite);
+  EXPECT_EQ(Screen(t.Left + 35, t.Top + 25 - 18), At(thumb, 35, 25 - 18));
+  EXPECT_LT(At(thumb, 35, 25 - 18) & 0xFF, 0xC0u) << "the ring shows darker";
+  EXPECT_EQ(At(*form->Thumbnails[1]->Picture->Bitmap, 35, 25), builtIn);
+  // Put down, it is the page; the kettle fills the inside of the ring and nothing else.
+  std::FILE* keepErr = TempFile();
+  form->Keeper = std::make_unique<TKeeper>((folder.path / "kept").string(), keepErr);
+  Click(form->Image1);
+  EXPECT_TRUE(Pixels(form->AA->Image()) == Pixels(*form->Pages[0]->Picture->Bitmap));
+  Click(form->ImageZAL);
+  Click(kAreaX + 350, kAreaY + 250);
+  const TColor inside = Area(350, 250);
+  EXPECT_NE(inside, clWhite);
+  EXPECT_EQ(Area(10, 10), clWhite);
+  int filled = 0;
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 700; ++x) {
+      if (Area(x, y) != inside) continue;
+      ++filled;
+      ASSERT_LT(std::hypot(x + 0.5 - 349.5, y + 0.5 - 249), 3 * 60.0) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(filled, int(3.14 * 170 * 170));
+  // An uncoloured page from the folder is not kept.
+  Click(form->ImageCLR);
+  Click(form->Image1);
+  Click(form->ImageCLR);
+  form->Keeper->Wait();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "kept"), {}), 1);
+  form.reset();
+  std::fclose(keepErr);
 }
 
 }  // namespace
