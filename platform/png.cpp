@@ -194,8 +194,8 @@ bool DecodePng(const unsigned char* data, std::size_t size, TBitmap& b) {
   return ok;
 }
 
-std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
-                                     std::string& error) {
+std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h, std::string& error,
+                                     bool quick) {
   SpngContext png(SPNG_CTX_ENCODER);
   spng_ihdr ihdr = {};
   ihdr.width = std::uint32_t(w);
@@ -205,6 +205,8 @@ std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h,
   int r = png.ctx ? 0 : SPNG_EMEM;
   if (!r) r = spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
   if (!r) r = spng_set_ihdr(png.ctx, &ihdr);
+  if (!r && quick) r = spng_set_option(png.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+  if (!r && quick) r = spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, 3);
   // Row by row, so that no copy of the whole picture is made for it.
   if (!r) {
     r = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,

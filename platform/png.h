@@ -30,7 +30,10 @@ bool DecodeOutsidePng(std::FILE* in, TBitmap& b, std::string& error);
 bool ReadPngFile(const std::string& file, TBitmap& b, std::string& error);
 
 // Encodes w × h pixels laid out 0x00BBGGRR, rows w pixels apart, as an 8-bit RGB PNG. Empty,
-// with `error` set, when it cannot.
-std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h, std::string& error);
+// with `error` set, when it cannot. `quick` is for a picture encoded again after each change (the
+// drawing the browser keeps): rows unfiltered and less compression, several times quicker for a
+// somewhat larger file (docs/measurements.md).
+std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h, std::string& error,
+                                     bool quick = false);
 
 }  // namespace pk

@@ -498,15 +498,17 @@ TEST(NewFile, TakesThePermissionsTheUmaskGives) {
 TEST(NewFile, PngRoundTripKeepsEveryPixel) {
   std::vector<std::uint32_t> px(37 * 11);
   for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
-  std::string error;
-  const std::vector<unsigned char> png = pk::EncodePng(px.data(), 37, 11, error);
-  ASSERT_FALSE(png.empty()) << error;
-  std::vector<std::uint32_t> back;
-  int w = 0, h = 0;
-  ASSERT_TRUE(DecodePng(png, back, w, h));
-  EXPECT_EQ(w, 37);
-  EXPECT_EQ(h, 11);
-  EXPECT_EQ(back, px);
+  for (const bool quick : {false, true}) {
+    std::string error;
+    const std::vector<unsigned char> png = pk::EncodePng(px.data(), 37, 11, error, quick);
+    ASSERT_FALSE(png.empty()) << error;
+    std::vector<std::uint32_t> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(DecodePng(png, back, w, h)) << quick;
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 11);
+    EXPECT_EQ(back, px) << quick;
+  }
 }
 
 }  // namespace

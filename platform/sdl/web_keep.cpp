@@ -19,7 +19,9 @@ bool KeptDrawing(TBitmap& picture) {
   if (size <= 0) return false;
   std::vector<unsigned char> png(std::size_t(size), 0);
   pk_web_kept_copy(png.data());
-  if (!pk::DecodePng(png.data(), png.size(), picture)) {
+  // Whatever the browser hands back is checked as any picture from outside is.
+  std::string error;
+  if (!pk::DecodeOutsidePng(png.data(), png.size(), picture, error)) {
     picture.SetSize(0, 0);
     return false;
   }
@@ -33,7 +35,7 @@ bool KeptDrawing(TBitmap& picture) {
 void KeepDrawing(const TBitmap& picture) {
   std::string error;
   const std::vector<unsigned char> png =
-      pk::EncodePng(picture.Pixels(), picture.Width(), picture.Height(), error);
+      pk::EncodePng(picture.Pixels(), picture.Width(), picture.Height(), error, true);
   if (!png.empty()) pk_web_keep(png.data(), int(png.size()));
 }
 

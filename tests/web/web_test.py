@@ -491,16 +491,22 @@ class KeptDrawing(Tests):
         """What the store holds is no picture, or storing fails: the page starts blank or goes
         on, shows nothing of it and loses nothing"""
         self.start(b)
-        for name, value in (("garbage", "new Uint8Array([137, 80, 78, 71, 1, 2, 3]).buffer"),
+        self.mouse_stroke(b, [(200, 200), (300, 260), (420, 240)])
+        self.settle(b)
+        self.wait_kept(b)
+        # What is kept, `old`, made into something else.
+        for name, value in (("damaged", "(a => (a[a.length >> 1] ^= 0x55, a.buffer))"
+                                        "(new Uint8Array(old.slice(0)))"),
+                            ("garbage", "new Uint8Array([137, 80, 78, 71, 1, 2, 3]).buffer"),
                             ("text", "'a picture'"),
-                            ("wrong-size", None)):
-            if value is None:
-                # A real PNG of another size than the drawing area: the program's own icon.
-                value = "fetch('icon-32.png').then(r => r.arrayBuffer())"
-            b.evaluate("(async () => { const v = await (%s); const db = await new Promise(r => {"
+                            # A real PNG of another size than the drawing area: the page's icon.
+                            ("wrong-size", "fetch('icon-32.png').then(r => r.arrayBuffer())")):
+            b.evaluate("(async () => { const db = await new Promise(r => {"
                        " const q = indexedDB.open('paint-kettle', 1); q.onsuccess = () =>"
-                       " r(q.result); }); await new Promise(r => { const t ="
-                       " db.transaction('drawing', 'readwrite');"
+                       " r(q.result); }); const old = await new Promise(r => { const q ="
+                       " db.transaction('drawing').objectStore('drawing').get('picture');"
+                       " q.onsuccess = () => r(q.result); }); const v = await (%s);"
+                       " await new Promise(r => { const t = db.transaction('drawing', 'readwrite');"
                        " t.objectStore('drawing').put(v, 'picture'); t.oncomplete = r; });"
                        " db.close(); return 1; })()" % value)
             b.reload()
