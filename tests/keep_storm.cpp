@@ -66,7 +66,11 @@ TEST(KeepStorm, TenThousandKeepsOnASlowDiskHoldTwoCopiesAndKeepTheLast) {
   TBitmap picture;
   picture.SetSize(700, 500);
   const std::size_t copy = 700 * 500 * 4;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kKeeps = 1000;  // the sanitizers make each keep ten times dearer
+#else
   constexpr int kKeeps = 10000;
+#endif
   {
     TKeeper keeper(folder.string(), err);
     const std::size_t before = heap;
