@@ -12,7 +12,6 @@ compiler (for the shim). Not a test: its figures go in docs/measurements.md.
 """
 
 import os
-import subprocess
 import sys
 import tempfile
 import threading
@@ -20,21 +19,8 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from driver import XServer  # noqa: E402
+from driver import XServer, slow_disk  # noqa: E402
 from input_burst import Burst  # noqa: E402
-
-SHIM = r"""
-#define _GNU_SOURCE
-#include <stdlib.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-int fsync(int fd) {
-  const char* ms = getenv("SLOW_FSYNC_MS");
-  if (ms) usleep(atoi(ms) * 1000);
-  return syscall(SYS_fsync, fd);
-}
-"""
-
 
 def peak_kb(pid):
     try:
@@ -62,11 +48,8 @@ def main():
     pace = float(sys.argv[4]) if len(sys.argv) > 4 else 0.0
     with tempfile.TemporaryDirectory(prefix="pk-keep-storm.") as work, \
             XServer(1280, 1024, workdir=work) as x:
-        shim = os.path.join(work, "slow_fsync.so")
-        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", shim, "-x", "c", "-"],
-                       input=SHIM.encode(), check=True)
         folder = os.path.join(work, "kept")
-        env = x.env(LD_PRELOAD=shim, SLOW_FSYNC_MS=str(fsync_ms))
+        env = x.env(**slow_disk.environment(work, fsync_ms))
         app = x.start([prog, "--save=" + folder], env=env)
         win = app.window("Paint Kettle", timeout=10)
         win.focus()

@@ -18,7 +18,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Fatal, XServer, image, script  # noqa: E402
+from driver import Fatal, XServer, image, script, slow_disk  # noqa: E402
 from driver.frame import AREA, NAVY, WHITE  # noqa: E402
 from PIL import Image  # noqa: E402
 from Xlib import X, XK  # noqa: E402
@@ -280,6 +280,30 @@ def kept(checks, x, prog, work, shots):
         check(f"{what} keeps nothing else")
         if status is None:
             app.kill()
+    # A second signal while the picture is being written, on a disk slow enough to catch it
+    # there: the temporary file is in the folder when it comes.
+    slow = slow_disk.environment(work, milliseconds=1500)
+    if slow is None:
+        checks.note("a signal during the keeping not tried: no C compiler for the slow disk")
+    for first, second in ([(signal.SIGTERM, signal.SIGHUP), (signal.SIGHUP, signal.SIGTERM)]
+                          if slow else []):
+        what = f"{first.name}, then {second.name} while the picture is written"
+        app, win = start(checks, x, [prog, "--save=" + folder], env=x.env(**slow),
+                         name="signal-while-keeping")
+        drawn = scribble(420)
+        app.proc.send_signal(first)
+        writing = x.wait_for(lambda: any(f.endswith(".tmp") for f in os.listdir(folder)),
+                             timeout=5)
+        app.proc.send_signal(second)
+        status = app.wait(10)
+        checks.check(writing and status == 0, f"{what}: the program ends with status 0",
+                     [f"temporary file seen: {bool(writing)}, status {status}"]
+                     + app.stderr().splitlines())
+        keeps(f"{what}: the drawing is kept", drawn)
+        check(f"{what}: nothing else is kept")
+        if status is None:
+            app.kill()
+
     errors = [line for a in x.apps for line in a.stderr().splitlines()]
     checks.check(not errors, "nothing on stderr while keeping pictures", errors)
 
