@@ -41,6 +41,8 @@ if [ "$mode" = windows ]; then
 fi
 if [ "$mode" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil weston"
+  # The bare Wayland client the Wayland path is measured against (bench/floor_wayland.c).
+  packages="$packages wayland-protocols"
   packages="$packages libgl1-mesa-dri"
   # The kept pictures' test asks xdg-user-dir for the pictures folder, as the program does.
   packages="$packages xdg-user-dirs"

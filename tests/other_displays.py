@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Paint Kettle on the displays other than a 24-bit X screen: X screens of depth 16, 30 and 8,
-and a Wayland compositor (weston with its X11 back end, inside the private Xvfb). On each the
+a Wayland compositor (weston with its X11 back end, inside the private Xvfb), and the SDL
+renderer that is the last resort (asked for by PAINT_KETTLE_PRESENTER on a 24-bit screen). On
+depth 30 and on Wayland no OpenGL, Mesa or LLVM library may be mapped. On each the
 first frame must show, a stroke and a fill must land and Escape must end the program with
 status 0; where no picture can be shown at all (a depth-8 screen, a Wayland session without a
 compositor) the program must say so in one line and end with status 1.
@@ -190,9 +192,9 @@ def paint(checks, x, app, win, label, shots, no_gl=False):
     checks.check(not err, f"{label}: nothing on stderr", err.splitlines())
 
 
-def x_depth(checks, prog, work, shots, depth, extra_env=None):
+def x_depth(checks, prog, work, shots, depth, extra_env=None, label=None):
     with XServer(*SCREEN, depth=depth, workdir=work) as x:
-        label = f"X depth {depth}"
+        label = label or f"X depth {depth}"
         app = x.start([prog], env=x.env(**(extra_env or {})), name=f"paint-kettle-{depth}")
         win = app.window("Paint Kettle", timeout=10)
         if win is None:
@@ -354,6 +356,9 @@ def body(checks, prog, work, shots):
     # An empty SDL_VIDEODRIVER counts as none: the X display is found as usual.
     x_depth(checks, prog, work, shots, 16, {"SDL_VIDEODRIVER": ""})
     x_depth(checks, prog, work, shots, 30)
+    # The SDL renderer, the last resort where there is no other way, asked for by name.
+    x_depth(checks, prog, work, shots, 24, {"PAINT_KETTLE_PRESENTER": "renderer"},
+            "X depth 24, renderer")
     x_depth_8(checks, prog, work)
     wayland(checks, prog, work, shots)
 

@@ -5,7 +5,9 @@
 //   - nothing outside the drawing area changed, but for the swatch and the tool and width buttons;
 //   - the black pixels of the last page put down are still black, but where the pencil or eraser
 //     went over them (or an undo or redo took the page back or put it again);
-//   - the swatch is never pure black, which the kettle could not fill.
+//   - the swatch is never pure black, which the kettle could not fill;
+//   - the window as a back end shows it, from only the parts each Update returned, is the
+//     window composed whole.
 // Built by the PK_FUZZ configuration with clang; tests/fuzz/corpus holds the seeds.
 #include <algorithm>
 #include <chrono>
@@ -127,6 +129,18 @@ PK_NO_COVERAGE void CheckInvariants(TFormMain& form, const std::vector<std::uint
   }
 }
 
+// What a back end does at a present: the returned parts copied to the screen.
+void Present(TFormMain& form, std::vector<std::uint32_t>& shown) {
+  const TBitmap& frame = form.Frame();
+  for (const TRect& r : form.Update()) {
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const std::size_t row = std::size_t(y) * frame.Width();
+      std::copy(frame.Pixels() + row + r.Left, frame.Pixels() + row + r.Right,
+                shown.begin() + std::ptrdiff_t(row + r.Left));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TBitmap& frame = form.Frame();
   const std::vector<std::uint32_t> before(
       frame.Pixels(), frame.Pixels() + std::size_t(frame.Width()) * frame.Height());
+
+  std::vector<std::uint32_t> shown = before;  // the screen
 
   // Watch the handlers that put down pages, clear, draw strokes and undo.
   BlackKept kept;
@@ -216,13 +232,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       default:
-        form.Update();
+        Present(form, shown);
         break;
     }
   }
   form.RunTimers(now + std::chrono::hours(1));
-  form.Update();
+  Present(form, shown);
 
   CheckInvariants(form, before, kept);
+  // Composed whole, the window is what the parts made of it.
+  form.Invalidate();
+  form.Update();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (frame.Pixels()[i] != shown[i]) {
+      Broken("a part composed was not returned", int(i % frame.Width()), int(i / frame.Width()));
+    }
+  }
   return 0;
 }
