@@ -329,14 +329,15 @@ void TForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   }
   capture_ = nullptr;
   latched_ = endsLatch_ = false;
-  pressEnded_ = Clock();
+  pressEnded_ = true;
+  pressEndedAt_ = Clock();
   if (clickArmed_ && inside && c->Showing() && c->OnClick) c->OnClick(c);
 }
 
 // ---- Several touches ----
 
 bool TForm::PalmRests() const {
-  return capture_ || Clock() - pressEnded_ < std::chrono::milliseconds(kPalmMs);
+  return capture_ || (pressEnded_ && Clock() - pressEndedAt_ < std::chrono::milliseconds(kPalmMs));
 }
 
 TForm::Touch* TForm::FindTouch(std::int64_t id) {

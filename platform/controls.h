@@ -277,7 +277,8 @@ class TForm : public TWinControl {
     TControl* control;  // null once cancelled
   };
   std::vector<Touch> touches_;
-  std::chrono::steady_clock::time_point pressEnded_{};
+  bool pressEnded_ = false;  // a press has ended, at pressEndedAt_
+  std::chrono::steady_clock::time_point pressEndedAt_{};
   bool PalmRests() const;
   void CancelTouches();
   Touch* FindTouch(std::int64_t id);

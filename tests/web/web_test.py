@@ -79,8 +79,8 @@ class Tests:
         if key not in self.cache:
             out = os.path.join(self.work, "frame.ppm")
             args = [self.dump_tool, out]
-            for kind, x, y in steps:
-                args += [kind, str(x), str(y)]
+            for step in steps:
+                args += [str(v) for v in step]
             subprocess.run(args, check=True)
             w, h, rgb = cdp.read_ppm(out)
             check((w, h) == (W, H), "the desktop frame is %d x %d" % (w, h))
@@ -542,6 +542,140 @@ class KeptDrawing(Tests):
         b.wait_for("pkStats.ended === 1 && !pkStats.running")
 
 
+# Virtual key codes and their DOM names.
+KEYS = {37: ("ArrowLeft", "ArrowLeft"), 38: ("ArrowUp", "ArrowUp"),
+        39: ("ArrowRight", "ArrowRight"), 40: ("ArrowDown", "ArrowDown"), 32: (" ", "Space"),
+        13: ("Enter", "Enter")}
+# A pixel of the undo and redo buttons' arrow heads, black with something to do, grey without.
+UNDO, REDO = (601, 556), (759, 556)
+
+
+class Access(Tests):
+    """The page's access parameters: ?multitouch, ?keyboard, ?sticky and the undo buttons."""
+
+    def touches(self, b, kind, points):
+        """Touch points (id, x, y) in frame pixels; returns the desktop's steps for them."""
+        b.touch(kind, [self.css(x, y) + (i,) for i, x, y in points])
+        step = {"touchStart": "tdown", "touchMove": "tmove"}.get(kind)
+        return [(step, i, x, y) for i, x, y in points] if step else []
+
+    def strokes(self, b, lines, x0=150, x1=450):
+        """One finger along each line y (ids from 1), all at once."""
+        ids = range(1, len(lines) + 1)
+        steps = self.touches(b, "touchStart", [(i, x0, y) for i, y in zip(ids, lines)])
+        for x in range(x0 + 20, x1 + 1, 20):
+            steps += self.touches(b, "touchMove", [(i, x, y) for i, y in zip(ids, lines)])
+        b.touch("touchEnd", [])
+        return steps + [("tup", i, x1, y) for i, y in zip(ids, lines)]
+
+    def keys(self, b, *codes, hold=0):
+        """Presses and releases each key; `hold` more presses of the last one while held."""
+        steps = []
+        for n, code in enumerate(codes):
+            key, name = KEYS[code]
+            repeats = hold if n == len(codes) - 1 else 0
+            for r in range(repeats + 1):
+                b.key_event("rawKeyDown", key, name, code)
+                steps.append(("key", code, 1 if r else 0))
+            b.key_event("keyUp", key, name, code)
+        return steps
+
+    def test_multitouch(self, b):
+        """?multitouch: three fingers draw three strokes; touches draw nothing while a pen is
+        down and just after, and again half a second later"""
+        self.start(b, url=self.site.url + "?multitouch")
+        b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=10)
+        steps = [("option", "multi-touch", 0)]
+        steps += self.strokes(b, [100, 200, 300])
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "multitouch")
+        # The pen: down, a touch stroke meanwhile; up, another at once; both draw nothing.
+        pen = [(500, 400), (600, 420), (700, 400)]
+        b.mouse("mouseMoved", *self.css(*pen[0]), pointer="pen")
+        b.mouse("mousePressed", *self.css(*pen[0]), button="left", buttons=1, clicks=1,
+                pointer="pen")
+        self.strokes(b, [380], 150, 300)
+        for p in pen[1:]:
+            b.mouse("mouseMoved", *self.css(*p), buttons=1, pointer="pen")
+        b.mouse("mouseReleased", *self.css(*pen[-1]), button="left", clicks=1, pointer="pen")
+        self.strokes(b, [420], 150, 300)
+        steps += [("move",) + pen[0], ("down",) + pen[0]]
+        steps += [("move",) + p for p in pen[1:]] + [("up",) + pen[-1]]
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "multitouch-palm")
+        time.sleep(0.6)
+        steps.append(("wait", 600, 0))
+        steps += self.strokes(b, [460], 150, 300)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "multitouch-after-pen")
+
+    def test_keyboard(self, b):
+        """?keyboard: the arrows move the drawn pointer, faster while held; Space draws"""
+        self.start(b, url=self.site.url + "?keyboard")
+        steps = [("option", "keyboard", 0)]
+        steps += self.keys(b, 37, hold=12)
+        steps += self.keys(b, 38, 38, 32, 39, 39, 40, hold=8)
+        steps += self.keys(b, 32, 39)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "keyboard")
+        self.save(b, "keyboard")
+        # Enter is the button too: on the eraser's tile, reached with the keys.
+        for _ in range(12):
+            steps += self.keys(b, 38, hold=10)
+            steps += self.keys(b, 37, hold=10)
+        steps += self.keys(b, 40, hold=5) + self.keys(b, 39, hold=3) + self.keys(b, 13, 13)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "keyboard-eraser")
+
+    def test_sticky(self, b):
+        """?sticky: a click starts a stroke and the next ends it; the kettle fills at a click"""
+        self.start(b, url=self.site.url + "?sticky")
+        steps = [("option", "sticky", 0)]
+        steps += self.click(b, 200, 300)
+        for x in range(220, 420, 20):
+            b.mouse("mouseMoved", *self.css(x, 300 + x // 10))
+            steps.append(("move", x, 300 + x // 10))
+        steps += self.click(b, 420, 342)
+        for x in range(420, 600, 30):
+            b.mouse("mouseMoved", *self.css(x, 450))
+            steps.append(("move", x, 450))
+        steps += self.click(b, *KETTLE) + self.click(b, 40, 420) + self.click(b, 600, 100)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "sticky")
+
+    def test_undo_buttons(self, b):
+        """A coarse pointer gets the undo buttons, which undo and redo by touch; the
+        screenshot at a tablet's size"""
+        b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "pointer", "value": "coarse"}])
+        self.start(b, 1280, 800, 2)
+        check(b.evaluate("matchMedia('(pointer: coarse)').matches"), "no coarse pointer")
+        steps = [("option", "undo-buttons", 0)]
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "undo-buttons")
+        steps += self.click(b, *PAGES[2]) + self.click(b, 40, 400)
+        stroke = [(150 + i * 10, 200 + (i % 7) * 6) for i in range(30)]
+        b.touch("touchStart", [self.css(*stroke[0]) + (1,)])
+        for p in stroke[1:]:
+            b.touch("touchMove", [self.css(*p) + (1,)])
+        b.touch("touchEnd", [])
+        steps += [("move",) + stroke[0], ("down",) + stroke[0]]
+        steps += [("move",) + p for p in stroke[1:]] + [("up",) + stroke[-1]]
+        steps += self.click(b, *KETTLE)
+        for pal, spot in (((30, 345), (560, 230)), ((40, 380), (690, 350)), ((60, 440), (300, 300))):
+            steps += self.click(b, *pal) + self.click(b, *spot)
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "undo-buttons-drawn")
+        self.save(b, "undo-buttons-tablet")
+        for button in (UNDO, UNDO, REDO):
+            time.sleep(0.6)  # apart: a second tap at once would be a double click's second
+            b.touch("touchStart", [self.css(*button) + (2,)])
+            b.touch("touchEnd", [])
+            steps += [("move",) + button, ("down",) + button, ("up",) + button]
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "undo-buttons-undone")
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -553,7 +687,8 @@ def main():
     site = Site(root)
     passed = failed = 0
     try:
-        for t in (Tests(site, dump, shots), KeptDrawing(site, dump, shots)):
+        for t in (Tests(site, dump, shots), KeptDrawing(site, dump, shots),
+                  Access(site, dump, shots)):
             for name in sorted(n for n in type(t).__dict__ if n.startswith("test_")):
                 fn = getattr(t, name)
                 t.run(name[5:].replace("_", " ") + (" (" + fn.__doc__.split(".")[0] + ")"
