@@ -55,6 +55,10 @@ class Round:
         check(layout == {"dpr": 1, "w": W, "h": H, "left": 0, "top": 0},
               "%s: the frame's place %s" % (self.page.name, layout))
         self.t.layout = layout
+        # On a coarse pointer (Chromium's touch emulation) the page starts with the undo buttons.
+        undo = ("option", "undo-buttons", 0)
+        if self.page.evaluate("pkStats.undoButtons") and undo not in self.steps:
+            self.steps.insert(0, undo)
         # Which kinds of pointer the page was really given.
         self.page.evaluate("(window.pkSeen = [], document.addEventListener('pointerdown',"
                            " e => pkSeen.push(e.pointerType), true), 1)")
@@ -103,7 +107,7 @@ class Round:
         self.compare("first-frame")
         w, h, shot = cdp.read_png(page.screenshot())
         check((w, h) == (W, H), "%s: a screenshot of %dx%d" % (page.name, w, h))
-        t.compare(shot, [], self.name + "-first-frame-screen")
+        t.compare(shot, self.steps, self.name + "-first-frame-screen")
         self.gestures()
 
         curve = [(150 + i * 9, 120 + (i * i) % 37 * 3) for i in range(40)]
@@ -137,7 +141,8 @@ class Round:
         self.started()
         check(page.evaluate("pkStats.keptAtStart") > 0, "%s: nothing kept at the start" % page.name)
         page.settle()
-        t.compare_frame(page.canvas_rgb(), with_area(t.desktop([]), drawn), self.name + "-kept")
+        first = [s for s in self.steps if s[0] == "option"]
+        t.compare_frame(page.canvas_rgb(), with_area(t.desktop(first), drawn), self.name + "-kept")
         t.save_shot(page.screenshot(), self.name + "-kept")
 
 
