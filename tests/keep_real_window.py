@@ -306,6 +306,36 @@ def kept(checks, x, prog, work, shots):
 
     errors = [line for a in x.apps for line in a.stderr().splitlines()]
     checks.check(not errors, "nothing on stderr while keeping pictures", errors)
+    if slow:
+        stuck_disk(checks, x, prog, work)
+
+
+def stuck_disk(checks, x, prog, work):
+    """A disk that does not finish a write for 20 s: the end gives up after 5 s with one line
+    naming the picture, and leaves its temporary file, which the next start removes."""
+    folder = os.path.join(work, "stuck")
+    slow = slow_disk.environment(work, milliseconds=20000)
+    app, win = start(checks, x, [prog, "--save=" + folder], env=x.env(**slow), name="stuck")
+    win.drag([(150, 150), (500, 300)])
+    x.wait_for(lambda: win.pixel(500, 300) == NAVY)
+    win.key("Escape")
+    t0 = time.monotonic()
+    status = app.wait(15)
+    took = time.monotonic() - t0
+    lines = app.stderr().splitlines()
+    checks.check(status == 0 and 4 < took < 8 and len(lines) == 1
+                 and "did not finish within 5000 ms; not kept: the picture of " in lines[0],
+                 f"a stuck disk: the end gives up after {took:.1f} s with one line: "
+                 f"{lines[0] if lines else ''}", [f"status {status}"] + lines)
+    if status is None:
+        app.kill()
+    left = [f for f in os.listdir(folder) if f.endswith(".tmp")]
+    app, win = start(checks, x, [prog, "--save=" + folder], name="after-stuck")
+    gone = x.wait_for(lambda: not any(f.endswith(".tmp") for f in os.listdir(folder)))
+    checks.check(left and gone, "the next start removes the temporary file left behind",
+                 [f"left: {left}, now: {os.listdir(folder)}"])
+    win.key("Escape")
+    app.wait(5)
 
 
 def default_folder(checks, x, prog, work):
