@@ -6,8 +6,11 @@
 
 #ifdef _WIN32
 #include "platform/sdl/windows.h"
+#else
+#include <poll.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -163,6 +166,48 @@ class Window {
     form_->Update();
     presenter_->Present(Shown(), {}, true);
     presentAll_ = false;
+  }
+
+  // Waits for the next event, at most `timeout` ms (without end when negative): true with it in
+  // `e`, false when none came in time or (with `lost` set) the display is gone.
+  //
+  // Where the presenter has a handle to wait on (Wayland), the loop waits on it itself and
+  // takes what came with SDL_PollEvent: SDL 2, when an event is queued while it waits, wakes
+  // itself with a round trip to the compositor, one for each move of a stroke.
+  bool Wait(SDL_Event& e, int timeout, bool& lost) {
+    lost = false;
+#ifdef _WIN32
+    const int fd = -1;
+#else
+    const int fd = presenter_->WaitHandle();
+#endif
+    if (fd < 0) {
+      if (timeout >= 0) return SDL_WaitEventTimeout(&e, timeout) != 0;
+      lost = !SDL_WaitEvent(&e);
+      return !lost;
+    }
+#ifndef _WIN32
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+      if (SDL_PollEvent(&e)) return true;
+      int left = -1;
+      if (timeout >= 0) {
+        const auto rest =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (rest.count() <= 0) return false;
+        left = int(rest.count());
+      }
+      pollfd p{fd, POLLIN, 0};
+      const int n = poll(&p, 1, left);
+      if ((n < 0 && errno != EINTR) || (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))) {
+        // SDL reads the broken connection once more, and may make a quit of it.
+        if (SDL_PollEvent(&e)) return true;
+        SDL_SetError("the connection to the display is broken");
+        lost = true;
+        return false;
+      }
+    }
+#endif
   }
 
   // One round of the loop: the event `first` that woke it, when there is one, and every event
@@ -469,16 +514,12 @@ int TApplication::Loop() {
   while (!mainForm_->Closed()) {
     // Without a running timer the loop sleeps until an event comes.
     const int wait = mainForm_->TimeToNextTimer(std::chrono::steady_clock::now());
-    bool got = false;
-    if (wait < 0) {
-      if (!SDL_WaitEvent(&e)) {
-        std::fprintf(sdl::Errors(), "paint-kettle: lost the display: %s\n", SDL_GetError());
-        DisplayLost();
-        return 1;
-      }
-      got = true;
-    } else {
-      got = SDL_WaitEventTimeout(&e, wait) != 0;
+    bool lost = false;
+    const bool got = window.Wait(e, wait, lost);
+    if (lost) {
+      std::fprintf(sdl::Errors(), "paint-kettle: lost the display: %s\n", SDL_GetError());
+      DisplayLost();
+      return 1;
     }
     window.HandlePending(got ? &e : nullptr);
   }

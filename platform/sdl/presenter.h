@@ -61,6 +61,10 @@ class Presenter {
   virtual bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) = 0;
   // Whether it holds parts it has not shown yet (see the contract above).
   virtual bool Waiting() const { return false; }
+  // A file descriptor that becomes readable when the window system has something for the
+  // window (the Wayland display's), for a loop that waits on it instead of in SDL_WaitEvent;
+  // -1 where the loop waits in SDL.
+  virtual int WaitHandle() const { return -1; }
   // Its name, for messages and measurements: "surface", "renderer (opengl)", ...
   virtual std::string Name() const = 0;
 };

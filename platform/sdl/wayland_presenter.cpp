@@ -126,6 +126,10 @@ WaylandPresenter::~WaylandPresenter() {
   wl_display_flush(display_);
 }
 
+int WaylandPresenter::WaitHandle() const {
+  return wl_display_get_fd(display_);
+}
+
 void WaylandPresenter::OutputSize(int& width, int& height) {
   SDL_GetWindowSize(window_, &width, &height);
 }

@@ -34,6 +34,7 @@ class WaylandPresenter final : public Presenter {
   void Resize(int, int) override {}
   bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) override;
   bool Waiting() const override { return damage_.Pending(); }
+  int WaitHandle() const override;
   std::string Name() const override { return "wayland shm"; }
 
  private:
