@@ -10,9 +10,9 @@ floor, in one run:
             our own on SDL's surface; floor: a bare wl_shm client (bench/floor_wayland).
   renderer  the SDL renderer, the last resort (PAINT_KETTLE_PRESENTER=renderer, X11 depth 24,
             OpenGL in Mesa's software llvmpipe, paced to the display); goal: at most 0.3 cores
-            at 250 moves a second, 1200 µs a move.
+            at 250 moves a second, 1200 µs a move. renderer-wayland: the same under weston.
 
-    /usr/bin/python3 bench/present_paths.py [BUILD] [--reps 3] [--paths surface,xshm,wayland,renderer]
+    /usr/bin/python3 bench/present_paths.py [BUILD] [--reps 3] [--paths surface,xshm,...]
 
 For each program, in REPS runs: idle CPU and context switches over 3 s, CPU per drawn move (a
 2000-move stroke sent as fast as XTest takes it, and 500 moves 4 ms apart, a pen's pace), peak
@@ -80,9 +80,9 @@ def on_x(subject, work, depth, env=None, title=None):
         return measure(x, app, win, subject, True)
 
 
-def on_weston(subject, work):
+def on_weston(subject, work, env=None):
     with XServer(*SCREEN, workdir=work) as x, Weston(x, work) as weston:
-        app = x.start(subject.argv, env=weston.env())
+        app = x.start(subject.argv, env={**weston.env(), **(env or {})})
         win = weston.find(app)
         if win is None:
             raise RuntimeError(f"weston: no frame: {app.stderr().strip()}")
@@ -93,8 +93,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("build", nargs="?", default="build")
     ap.add_argument("--reps", type=int, default=3)
-    ap.add_argument("--paths", default="surface,xshm,wayland,renderer",
-                    help="which of surface, xshm, wayland and renderer to measure")
+    ap.add_argument("--paths", default="surface,xshm,wayland,renderer,renderer-wayland",
+                    help="which of surface, xshm, wayland, renderer and renderer-wayland")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     prog = os.path.join(build, "paint-kettle")
@@ -110,6 +110,9 @@ def main():
          lambda w: on_weston(floor_wl, w), "≤ 1.3× per move, idle 0"),
         ("renderer", "SDL renderer (llvmpipe, vsync), X11 depth 24",
          lambda w: on_x(program(prog), w, 24, {"PAINT_KETTLE_PRESENTER": "renderer"}), None,
+         "≤ 1200 µs per move"),
+        ("renderer-wayland", "SDL renderer (llvmpipe, vsync), weston",
+         lambda w: on_weston(program(prog), w, {"PAINT_KETTLE_PRESENTER": "renderer"}), None,
          "≤ 1200 µs per move"),
     ]
     wanted = args.paths.split(",")

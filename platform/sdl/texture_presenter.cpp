@@ -24,8 +24,25 @@ std::unique_ptr<Presenter> TexturePresenter::Make(SDL_Window* window, int width,
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  return std::unique_ptr<Presenter>(
+  auto p = std::unique_ptr<TexturePresenter>(
       new TexturePresenter(renderer, texture, width, height, info.name ? info.name : "?"));
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const int hz =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+          ? mode.refresh_rate
+          : 60;
+  p->period_ = Uint64(1000 / hz);
+  const Uint32 type = SDL_RegisterEvents(1);
+  p->wakeEvent_ = type == Uint32(-1) ? Uint32(SDL_USEREVENT) : type;
+  return p;
+}
+
+Uint32 SDLCALL TexturePresenter::Due(Uint32, void* event) {
+  SDL_Event e{};
+  e.type = Uint32(reinterpret_cast<std::uintptr_t>(event));
+  SDL_PushEvent(&e);
+  return 0;
 }
 
 TexturePresenter::~TexturePresenter() {
@@ -58,6 +75,21 @@ bool TexturePresenter::Present(const TBitmap& frame, const TView& view,
                raster::Order::Bgr);
     SDL_UnlockTexture(texture_);
   }
+  // At most one draw for each refresh of the display, also where SDL's vertical sync does not
+  // hold it back (X servers without it): what comes sooner waits for a timer that wakes the
+  // loop.
+  const Uint64 now = SDL_GetTicks64();
+  if (now < next_) {
+    if (scheduled_ <= now) {
+      scheduled_ = next_;
+      SDL_AddTimer(Uint32(next_ - now), &TexturePresenter::Due,
+                   reinterpret_cast<void*>(std::uintptr_t(wakeEvent_)));
+    }
+    waiting_ = true;
+    return true;
+  }
+  next_ = now + period_;
+  waiting_ = false;
   int w = 0, h = 0;
   OutputSize(w, h);
   if (a.Left > 0 || a.Top > 0 || a.Right < w || a.Bottom < h) {

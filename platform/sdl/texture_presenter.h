@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class TexturePresenter final : public Presenter {
     return all ? Present(p.frame, p.view, p.scaler, {p.view.Area}, p.background)
                : Present(p.frame, p.view, p.scaler, parts, p.background);
   }
+  bool Waiting() const override { return waiting_; }
   // The size of the window's pixels that the renderer draws.
   void OutputSize(int& width, int& height) override;
   // A texture of the new size in place of the old one, for a frame shown larger or smaller.
@@ -48,10 +50,18 @@ class TexturePresenter final : public Presenter {
                    const char* name)
       : renderer_(renderer), texture_(texture), width_(width), height_(height), name_(name) {}
 
+  // Wakes the loop (from SDL's timer thread) for a draw that waited.
+  static Uint32 SDLCALL Due(Uint32 interval, void* event);
+
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;
   int width_, height_;
   const char* name_;
+  Uint64 period_ = 16;    // ms between draws
+  Uint64 next_ = 0;       // the time of the next draw
+  Uint64 scheduled_ = 0;  // the time the timer is set for
+  Uint32 wakeEvent_ = 0;
+  bool waiting_ = false;  // a draw waits
 };
 
 }  // namespace sdl
