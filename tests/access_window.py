@@ -134,10 +134,11 @@ def sticky(checks, x, prog, shots):
     win.click(500, 400)
     stroke = x.wait_for(lambda: shows(win, (210, 399, 490, 401), NAVY))
     win.move(500, 480)
-    time.sleep(0.3)
+    # The kettle chosen, and its button shown so, tells that the move before it was handled.
+    win.click(44, 205)
+    x.wait_for(lambda: win.pixel(12, 205) == TILE_DOWN)
     ended = shows(win, (500, 420, 500, 470), WHITE)
     # The kettle fills at one click.
-    win.click(44, 205)
     win.click(44, 400)
     picked = x.wait_for(lambda: win.pixel(44, 566) not in (NAVY, BG))
     colour = win.pixel(44, 566)
