@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -38,6 +40,27 @@ namespace {
 
 // Temporary files are named this, then the process number, a dash, a number and ".tmp".
 constexpr char kTemporaryPrefix[] = ".paint-kettle-";
+
+// The temporary files this process is writing now, which RemoveTemporaryFiles leaves alone.
+std::mutex writingMutex;
+std::set<std::string> writingNow;
+struct Writing {
+  explicit Writing(std::string path) : path_(std::move(path)) {
+    std::lock_guard lock(writingMutex);
+    writingNow.insert(path_);
+  }
+  ~Writing() {
+    std::lock_guard lock(writingMutex);
+    writingNow.erase(path_);
+  }
+  const std::string path_;
+};
+#if !defined(_WIN32)
+bool WritingNow(const std::string& path) {
+  std::lock_guard lock(writingMutex);
+  return writingNow.count(path) > 0;
+}
+#endif
 
 #if defined(_WIN32)
 ssize_t PlainWrite(int fd, const void* data, std::size_t size) {
@@ -253,6 +276,7 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
     error = ErrorText(errno);
     return {};
   }
+  const Writing writing(temporary);
   if (!WriteAll(fd, data)) {
     error = ErrorText(errno);
     Close(fd);
@@ -311,6 +335,7 @@ void RemoveTemporaryFiles(const std::string& folder) {
     if (pid <= 0) continue;
     // Another program's write in progress, even of another user, stays.
     if (pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    if (pid == getpid() && WritingNow(folder + "/" + e->d_name)) continue;
     struct stat st;
     if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     unlinkat(fd, e->d_name, 0);  // a name, never what a link points to

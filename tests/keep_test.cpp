@@ -423,6 +423,36 @@ TEST(PicturesFolder, AToolThatHangsIsGivenTwoSeconds) {
 }
 #endif
 
+TEST(NewFile, AKeeperLeavesAWriteInProgressOfItsOwnProgramAlone) {
+  Folder folder;
+  std::FILE* err = TempFile();
+  HeldPlainWrite = pk::WriteHook;
+  pk::WriteHook = HeldWrite;
+  holding = true;
+  TBitmap picture;
+  picture.SetSize(70, 50);
+  {
+    TKeeper writer(folder.path.string(), err);
+    writer.Keep(picture);
+    {
+      std::unique_lock lock(heldMutex);
+      heldChanged.wait(lock, [] { return held == 1; });
+    }
+    { TKeeper second(folder.path.string(), err); }  // its start looks for files left behind
+    {
+      std::lock_guard lock(heldMutex);
+      holding = false;
+    }
+    heldChanged.notify_all();
+    EXPECT_TRUE(writer.Wait());
+  }
+  pk::WriteHook = HeldPlainWrite;
+  EXPECT_EQ(folder.Files().size(), 1u);
+  std::rewind(err);
+  EXPECT_EQ(std::fgetc(err), EOF) << "nothing said";
+  std::fclose(err);
+}
+
 TEST(NewFile, ATakenNameIsNeverReplaced) {
   Folder folder;
   const std::string dir = folder.path.string();
