@@ -356,8 +356,11 @@ def body(checks, prog, work, shots):
     # An empty SDL_VIDEODRIVER counts as none: the X display is found as usual.
     x_depth(checks, prog, work, shots, 16, {"SDL_VIDEODRIVER": ""})
     x_depth(checks, prog, work, shots, 30)
-    # The SDL renderer, the last resort where there is no other way, asked for by name.
-    x_depth(checks, prog, work, shots, 24, {"PAINT_KETTLE_PRESENTER": "renderer"},
+    # The SDL renderer, the last resort where there is no other way, asked for by name. Without
+    # leak checking in the sanitizer build: SDL unloads OpenGL when it quits, so what Mesa keeps
+    # is reported from an unknown module that no suppression can name.
+    x_depth(checks, prog, work, shots, 24,
+            {"PAINT_KETTLE_PRESENTER": "renderer", "ASAN_OPTIONS": "detect_leaks=0"},
             "X depth 24, renderer")
     x_depth_8(checks, prog, work)
     wayland(checks, prog, work, shots)
