@@ -87,7 +87,10 @@ class Browser:
         if not url:
             self.close()
             raise RuntimeError("Chromium did not start")
-        self.ws = websocket.create_connection(url, timeout=30, suppress_origin=True)
+        # A canvas comes as megabytes of text: checking in Python that it is UTF-8 would take
+        # most of a second each time.
+        self.ws = websocket.create_connection(url, timeout=30, suppress_origin=True,
+                                             skip_utf8_validation=True)
         self.next_id = 0
         self.events = []
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
@@ -244,8 +247,11 @@ class Browser:
         data = self.evaluate(
             "(() => { const c = document.getElementById('canvas');"
             " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 4)"
-            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            " const rgb = new Uint8Array(d.length / 4 * 3);"
+            " for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {"
+            " rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }"
+            " let s = ''; for (let i = 0; i < rgb.length; i += 32768)"
+            " s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));"
             " return btoa(s); })()")
         return base64.b64decode(data)
 

@@ -11,7 +11,6 @@ Positions are CSS pixels of the page's viewport. Needs python3-websocket (run wi
 import base64
 import json
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -106,8 +105,11 @@ class Page:
         data = self.evaluate(
             "(() => { const c = document.getElementById('canvas');"
             " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 4)"
-            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            " const rgb = new Uint8Array(d.length / 4 * 3);"
+            " for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {"
+            " rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }"
+            " let s = ''; for (let i = 0; i < rgb.length; i += 32768)"
+            " s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));"
             " return btoa(s); })()")
         return base64.b64decode(data)
 
@@ -389,8 +391,10 @@ class Firefox(Page):
             url = cdp.read_address(self.proc, r"WebDriver BiDi listening on (ws://\S+)")
             if not url:
                 raise EngineError("Firefox's remote agent did not start")
+            # The canvas comes as megabytes of text: Python need not check it is UTF-8.
             self.ws = websocket.create_connection(url + "/session", timeout=30,
-                                                  suppress_origin=True)
+                                                  suppress_origin=True,
+                                                  skip_utf8_validation=True)
             self.next_id = 0
             self.call("session.new", capabilities={})
             self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]

@@ -1,9 +1,10 @@
 """Paint Kettle in every browser engine children meet: Chromium, WebKitGTK (WebKit, as in every
 iPad browser) and Firefox, each through its own driver (engines.py). One page load in each does
 the whole round: the first frame, a mouse stroke, a page with a kettle fill after a palette pick,
-a touch stroke and a pen stroke where the engine's driver can send them, and the drawing kept
-over a reload. Every frame is compared pixel for pixel with the desktop program's frame after
-the same input (pk_frame_dump).
+a touch stroke and a pen stroke where the engine's driver can send them, the page's gesture
+guards, the drawing kept over a reload, and Escape with "Start again", which brings it back.
+Every frame is compared pixel for pixel with the desktop program's frame after the same input
+(pk_frame_dump).
 
   /usr/bin/python3 tests/web/engines_test.py SITE-DIR PATH-TO-pk_frame_dump SHOTS-DIR [ENGINE]...
 
@@ -112,7 +113,8 @@ class Round:
 
         curve = [(150 + i * 9, 120 + (i * i) % 37 * 3) for i in range(40)]
         self.stroke(curve)
-        check(self.seen("mouse"), "%s: the mouse stroke came as %s" % (page.name, page.evaluate("pkSeen")))
+        check(self.seen("mouse"),
+              "%s: the mouse stroke came as %s" % (page.name, page.evaluate("pkSeen")))
         self.compare("mouse-stroke")
 
         # A page, the kettle and a colour from the palette, poured into two places.
@@ -134,7 +136,8 @@ class Round:
 
         # The drawing kept over a reload: the same area, the rest as at a first start.
         page.settle()
-        page.wait_for("pkStats.keepAsked > 0 && pkStats.kept + pkStats.keepFailed === pkStats.keepAsked")
+        page.wait_for("pkStats.keepAsked > 0 &&"
+                      " pkStats.kept + pkStats.keepFailed === pkStats.keepAsked")
         check(page.evaluate("pkStats.keepFailed") == 0, "%s: a store failed" % page.name)
         drawn = t.desktop(self.steps)
         page.reload()
@@ -142,8 +145,20 @@ class Round:
         check(page.evaluate("pkStats.keptAtStart") > 0, "%s: nothing kept at the start" % page.name)
         page.settle()
         first = [s for s in self.steps if s[0] == "option"]
-        t.compare_frame(page.canvas_rgb(), with_area(t.desktop(first), drawn), self.name + "-kept")
+        kept = with_area(t.desktop(first), drawn)
+        t.compare_frame(page.canvas_rgb(), kept, self.name + "-kept")
         t.save_shot(page.screenshot(), self.name + "-kept")
+
+        # Escape ends the program; "Start again", clicked, brings the drawing back.
+        page.keys([], "Escape")
+        page.wait_for("pkStats.ended === 1 && !pkStats.running")
+        button = page.evaluate("(() => { const r = document.getElementById('start')"
+                               ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                               " r.y + r.height / 2]; })()")
+        page.stroke([button])
+        page.wait_for("pkStats.starts === 2 && pkStats.running && pkStats.firstFrame > 0")
+        page.settle()
+        t.compare_frame(page.canvas_rgb(), kept, self.name + "-start-again")
 
 
 def main():

@@ -435,7 +435,8 @@ class KeptDrawing(Tests):
 
     @staticmethod
     def wait_kept(b):
-        b.wait_for("pkStats.keepAsked > 0 && pkStats.kept + pkStats.keepFailed === pkStats.keepAsked")
+        b.wait_for("pkStats.keepAsked > 0 &&"
+                   " pkStats.kept + pkStats.keepFailed === pkStats.keepAsked")
 
     def restored(self, b, drawn, name):
         """The page shows the first frame with the drawing area of `drawn`."""
