@@ -1,8 +1,9 @@
 // pk_replay: replays pointer input on a main window without a display and prints the drawing
 // area, so that a real-window test can compare what the program drew with what the same input
 // must draw. Reads lines "m X Y" (a move with no button), "d X Y" (left press), "l X Y" (a move
-// with the left button held) and "u X Y" (left release), window coordinates, from standard input;
-// writes the area as a binary PPM picture to standard output.
+// with the left button held), "u X Y" (left release), window coordinates, and "k KEY SHIFT" (the
+// key with virtual key code KEY pressed with the keys and buttons SHIFT held, a TShiftState),
+// from standard input; writes the area as a binary PPM picture to standard output.
 #include <cstdio>
 
 #include "app/main_window.h"
@@ -25,6 +26,9 @@ int main() {
         break;
       case 'u':
         form.MouseUp(TMouseButton::mbLeft, 0, x, y);
+        break;
+      case 'k':
+        form.KeyDown(WORD(x), TShiftState(y));
         break;
       default:
         std::fprintf(stderr, "pk_replay: unknown input '%c'\n", op);

@@ -50,15 +50,21 @@ std::string DriverFailure(std::string_view name) {
 }
 
 #ifndef __EMSCRIPTEN__
-// Where the window goes on the first display, as SDL reports it; a display it cannot measure is
-// taken as one of the frame's own size.
-TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
+// The first display, as SDL reports it; a display it cannot measure is taken as one of the
+// frame's own size.
+TDisplay FirstDisplay(const TForm* form) {
   TDisplay display{{0, 0, form->Width(), form->Height()}, {}};
   SDL_Rect r;
   if (SDL_GetDisplayBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
     display.Bounds = Bounds(r.x, r.y, r.w, r.h);
   }
   if (SDL_GetDisplayUsableBounds(0, &r) == 0) display.Usable = Bounds(r.x, r.y, r.w, r.h);
+  return display;
+}
+
+// Where the window goes on `display`, with a line on stderr when the scale asked for does not
+// fit it.
+TPlacement PlaceOnDisplay(const TForm* form, const TDisplay& display, const TViewRequest& request) {
   const TPlacement p = PlaceWindow(form->Width(), form->Height(), display, request);
   if (p.ScaleTooLarge) {
     const TRect& b = display.Bounds;
@@ -79,14 +85,16 @@ TPlacement PlaceOnDisplay(const TForm* form, const TViewRequest& request) {
 
 class Window {
  public:
-  Window(TForm* form, const char* title, const TViewRequest& request) : form_(form) {
+  Window(TForm* form, const char* title, const TViewRequest& request)
+      : form_(form), request_(request) {
 #ifdef __EMSCRIPTEN__
     // In the browser the page fits the canvas to its window: the canvas is the frame's size.
     (void)request;
     const TPlacement p{{0, 0, form->Width(), form->Height()},
                        FitView(form->Width(), form->Height(), form->Width(), form->Height(), 1)};
 #else
-    const TPlacement p = PlaceOnDisplay(form, request);
+    display_ = FirstDisplay(form);
+    const TPlacement p = PlaceOnDisplay(form, display_, request);
 #endif
     title_ = title;
     placed_ = p.Window;
@@ -215,8 +223,11 @@ class Window {
   void HandlePending(const SDL_Event* first) {
     if (first) Handle(*first);
     SDL_Event e;
-    while (!form_->Closed() && SDL_PollEvent(&e)) Handle(e);
+    bool more = true;
+    while (!form_->Closed() && (more = SDL_PollEvent(&e))) Handle(e);
+    if (!more) input_->QueueEmpty();
     input_->Drain();
+    if (!form_->Closed() && (input_->ScreenChanged() || displayChanged_)) FollowScreen();
     if (!form_->Closed()) form_->RunTimers(std::chrono::steady_clock::now());
     if (!form_->Closed()) Present();
     // After the present: taking or giving back the pointer is a round trip to the window system,
@@ -250,6 +261,9 @@ class Window {
       switch (e.type) {
         case SDL_QUIT:
           form_->Close();
+          break;
+        case SDL_DISPLAYEVENT:
+          displayChanged_ = true;
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) form_->Close();
@@ -299,6 +313,33 @@ class Window {
     presentAll_ = true;
   }
 
+  // The screen may have changed (its size, or a display come or gone): when the first display is
+  // no longer the one the window was placed on, the window is placed and the frame scaled again
+  // exactly as at the start. In full screen the window covers the display.
+  void FollowScreen() {
+    displayChanged_ = false;
+#ifndef __EMSCRIPTEN__
+    TDisplay display;
+    if (!sdl::X11Display(window_, display)) display = FirstDisplay(form_);
+    if (display.Bounds == display_.Bounds && display.Usable == display_.Usable) return;
+    display_ = display;
+    const TPlacement p = PlaceOnDisplay(form_, display, request_);
+    placed_ = p.Window;
+    if (request_.FullScreen) {
+      // SDL would keep the size of the display it found at its start.
+      sdl::CoverX11Screen(window_, placed_);
+    } else {
+      SDL_SetWindowSize(window_, placed_.Width(), placed_.Height());
+      SDL_SetWindowPosition(window_, placed_.Left, placed_.Top);
+    }
+    fitScale_ = request_.FullScreen ? request_.Scale : p.View.Scale;
+    SetView(p.View);
+    surfaceW_ = placed_.Width();
+    surfaceH_ = placed_.Height();
+    presenter_->Resize(view_.Area.Width(), view_.Area.Height());
+#endif
+  }
+
   // When the window's size is not the one the view was made for, fits the frame to it again;
   // everything is then shown anew.
   void FitToWindow() {
@@ -320,8 +361,12 @@ class Window {
   }
 
   TForm* form_;
+  const TViewRequest request_;
   const char* title_ = "";
   TRect placed_;
+  // The display the window was placed on, and whether SDL has told of a display's change since.
+  TDisplay display_;
+  bool displayChanged_ = false;
   Uint32 flags_ = 0;
   SDL_Window* window_ = nullptr;
   bool presentAll_ = false;

@@ -51,6 +51,7 @@ class TApplication {
 extern TApplication* Application;
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace sdl {
 
@@ -77,13 +78,29 @@ void OnLostX11Display(void (*before)());
 // the window was destroyed, and Xlib's handler would then end a clean close with status 1.
 void HandleX11Errors();
 void OnX11WindowGone();
-// For a window on X: the releases of keys other than the modifiers, the arrows, Space and Enter
-// are dropped as they are read from the server. SDL looks through the whole queue of X events at
-// every key release, so under a flood of input with keys in it the queue grows and each release
-// costs more, without end; the program uses releases only through SDL's state of Shift, Ctrl and
-// Alt, and of the keys of the keyboard's pointer (--keyboard), whose presses after a release
-// are fresh ones, not repeats.
-void DropX11KeyReleases(SDL_Window* window);
+// For a window on X, part of the input is read from the X events themselves, where SDL's
+// handling of them would cost more and more under a flood: SDL reports each X event as a
+// window-system event (SDL_SYSWMEVENT, to the event filter) just before the events it makes of
+// it, and X11EventInput reads from those the Shift, Ctrl and Alt held and whether a key press
+// repeats a held key. Key releases, the pointer entering or leaving the window with a button
+// held, and the keys' state sent after an entry are dropped as they are read from the server:
+// SDL looks through the whole queue of X events at every key release, so under a flood with keys
+// in it the queue would grow and each release cost more, without end; and it answers each
+// crossing of the window's edge with several round trips to the server. Changes of the screen
+// (RandR) are listened for too (X11ScreenChanged). False, and nothing changed, for a window
+// elsewhere.
+bool TakeX11Input(SDL_Window* window);
+// The Shift, Ctrl and Alt held at the X pointer or key event of a window-system event and, for a
+// key press, whether it repeats the key held down; false for any other event.
+bool X11EventInput(const SDL_SysWMmsg& msg, TShiftState& shift, bool& repeat);
+// Whether a window-system event tells of a change of the X screen's size or of its outputs.
+bool X11ScreenChanged(const SDL_SysWMmsg& msg);
+// The first display of the window's X screen as it is now, measured as SDL measures it when it
+// starts (and keeps from then on): false where the window is not on X.
+bool X11Display(SDL_Window* window, TDisplay& display);
+// Moves and sizes a window on X to r (screen coordinates), also in full screen, where SDL would
+// keep the size of the screen it found at its start.
+void CoverX11Screen(SDL_Window* window, const TRect& r);
 // From now on SIGHUP (a closed terminal, the end of a session), SIGQUIT, SIGUSR1 and SIGUSR2 end
 // the program as SIGTERM does, through SDL's handler of SIGTERM, which asks for SDL's quit event:
 // the window closes and the picture is kept first. Their default would end the process on the

@@ -87,22 +87,30 @@ Input::~Input() {
 void Input::Start() {
   SDL_SetEventFilter(&Input::Filter, this);
   filtering_ = true;
-  DropX11KeyReleases(window_);
+  onX_ = TakeX11Input(window_);
 }
 
 // Input is taken as SDL reads it from the window system, through this event filter, into a queue
 // of our own, and handled in the order it came whenever the loop wakes. SDL's queue, which drops
 // whatever does not fit in 65 535 events, so never holds input: no move of a flood is lost, and
 // a quit is never dropped. One event in it wakes the loop for all the input taken since. The
-// filter itself does little, so that SDL empties the window system's queue quickly: SDL looks
-// through all of that queue at every key release.
+// filter itself does little, so that SDL empties the window system's queue quickly, and lets
+// into SDL's queue only what the loop needs, so that nothing piles up there in a storm.
 int SDLCALL Input::Filter(void* input, SDL_Event* e) {
   return static_cast<Input*>(input)->Filtered(*e);
 }
 
 int Input::Filtered(SDL_Event& e) {
-  if (SDL_ThreadID() != thread_) return 1;  // the loop handles it, on its own thread
+  if (SDL_ThreadID() != thread_) return Pass();  // the loop handles it, on its own thread
   switch (e.type) {
+    case SDL_SYSWMEVENT:
+      // On X, each pointer or key event comes first as this, with the keys held; a change of
+      // the screen wakes the loop.
+      if (!onX_) return 0;
+      if (X11EventInput(*e.syswm.msg, xShift_, xRepeat_)) return 0;
+      if (!X11ScreenChanged(*e.syswm.msg)) return 0;
+      screenChanged_ = true;
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:
@@ -128,14 +136,20 @@ int Input::Filtered(SDL_Event& e) {
     case SDL_TEXTINPUT:
     case SDL_MOUSEWHEEL:
       return 0;  // never used: they would only fill the queue
+    case SDL_WINDOWEVENT:
+      // The loop needs only a close, an exposure and a change of size; the others (the pointer
+      // entering and leaving, moves, focus) can come in storms and would only fill the queue.
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerKnown_ = false;
+      if (e.window.event != SDL_WINDOWEVENT_CLOSE && e.window.event != SDL_WINDOWEVENT_EXPOSED &&
+          e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+        return 0;
+      }
+      [[fallthrough]];
     default:
       // The input before it is handled first, and the input after it only once the loop has
       // handled it (a change of the window's size changes where the pointer falls).
       Drain();
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
-        pointerKnown_ = false;
-      }
-      return 1;
+      return Pass();
   }
   if (wakePending_) return 0;
   wakePending_ = true;
@@ -145,10 +159,7 @@ int Input::Filtered(SDL_Event& e) {
 
 void Input::Drain(bool now) {
   if (pending_.empty()) return;
-  if (!now &&
-      (SDL_HasEvents(SDL_FIRSTEVENT, wake_ - 1) || SDL_HasEvents(wake_ + 1, SDL_LASTEVENT))) {
-    return;
-  }
+  if (!now && passed_ > 0) return;
   for (std::size_t i = 0; i < pending_.size() && !form_->Closed(); ++i) Apply(pending_[i]);
   pending_.clear();
 }
@@ -158,6 +169,7 @@ bool Input::Handle(const SDL_Event& e) {
     wakePending_ = false;
     return true;
   }
+  if (passed_ > 0) --passed_;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -193,21 +205,21 @@ bool Input::Capture(const SDL_Event& e, Event& in) {
     case SDL_MOUSEMOTION:
       pointerKnown_ = true;
       in.at = {e.motion.x, e.motion.y};
-      in.shift = ModifierState() | ButtonState(e.motion.state);
+      in.shift = Modifiers() | ButtonState(e.motion.state);
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (!ToButton(e.button.button, in.button)) return false;
       in.at = ButtonAt(e.button);  // in the window
-      in.shift = ModifierState() | ButtonState(SDL_GetMouseState(nullptr, nullptr));
+      in.shift = Modifiers() | ButtonState(SDL_GetMouseState(nullptr, nullptr));
       // SDL counts a press within the double-click time and radius of the one before; the form
       // decides whether it is the second press of a double click.
       if (e.type == SDL_MOUSEBUTTONDOWN && e.button.clicks >= 2) in.shift |= ssDouble;
       return true;
     case SDL_KEYDOWN:
       in.key = VirtualKey(e.key.keysym.sym);
-      in.shift = ModifierState(SDL_Keymod(e.key.keysym.mod));
-      in.repeat = e.key.repeat != 0;
+      in.shift = onX_ ? xShift_ : ModifierState(SDL_Keymod(e.key.keysym.mod));
+      in.repeat = onX_ ? xRepeat_ : e.key.repeat != 0;
       return true;
     default:
       return false;
@@ -242,6 +254,10 @@ void Input::Apply(const Event& window) {
     default:
       break;
   }
+}
+
+TShiftState Input::Modifiers() const {
+  return onX_ ? xShift_ : ModifierState();
 }
 
 // Where a press or release happens, in the window. SDL gives a button event the last pointer

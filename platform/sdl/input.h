@@ -6,8 +6,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/controls.h"
@@ -32,6 +34,11 @@ class Input {
   // or past it, or the event that wakes the loop for the input taken. False for every other
   // event, which the window handles.
   bool Handle(const SDL_Event& e);
+  // SDL's queue has been found empty: nothing the filter let through waits in it.
+  void QueueEmpty() { passed_ = 0; }
+  // Whether the screen may have changed (its size, what its outputs show) since this was last
+  // asked; the loop was woken for it.
+  bool ScreenChanged() { return std::exchange(screenChanged_, false); }
   // Handles the input taken so far, unless events the filter let through before it still wait
   // in SDL's queue (or `now`).
   void Drain(bool now = false);
@@ -52,6 +59,13 @@ class Input {
   static int SDLCALL Filter(void* input, SDL_Event* e);
   int Filtered(SDL_Event& e);
   bool Capture(const SDL_Event& e, Event& in);
+  // An event the filter lets through into SDL's queue, for the loop.
+  int Pass() {
+    ++passed_;
+    return 1;
+  }
+  // The Shift, Ctrl and Alt held at the event being taken.
+  TShiftState Modifiers() const;
   void Apply(const Event& in);
   TPoint ButtonAt(const SDL_MouseButtonEvent& e) const;
 
@@ -64,6 +78,17 @@ class Input {
   const SDL_threadID thread_ = SDL_ThreadID();
   const Uint32 wake_ = WakeEventType();
   bool wakePending_ = false;
+  // The events let through by the filter that the loop has not had yet, counted so that the
+  // input after them waits without a look through SDL's queue; 0 again whenever the loop finds
+  // the queue empty, whatever SDL dropped from it.
+  std::atomic<int> passed_ = 0;
+  // On X, the Shift, Ctrl and Alt held and whether a key press repeats, as the X event being
+  // taken says (X11EventInput), not as SDL counts presses and releases, of which it is given
+  // only the presses.
+  bool onX_ = false;
+  TShiftState xShift_ = 0;
+  bool xRepeat_ = false;
+  bool screenChanged_ = false;
   // At most this many events wait (1 MB); more are handled as they come.
   static constexpr std::size_t kMaxPending = 1 << 15;
   std::vector<Event> pending_;

@@ -216,6 +216,36 @@ class XServer:
 
     # ---- the screen ----
 
+    def resize(self, width, height):
+        """Changes the screen's size through RandR, as a new monitor or a change of mode does:
+        the one output shows a mode of width x height (made when the server has none of that
+        size) and the screen takes that size. It cannot grow past the size the server started
+        with."""
+        from Xlib.ext import randr
+        conn = self.conn
+        root = conn.screen().root
+        res = root.xrandr_get_screen_resources()._data
+        output, crtc = res["outputs"][0], res["crtcs"][0]
+        mode = next((m["id"] for m in res["modes"] if (m["width"], m["height"]) == (width, height)),
+                    None)
+        if mode is None:
+            name = f"{width}x{height}"
+            info = dict(id=0, width=width, height=height, dot_clock=60 * width * height,
+                        h_sync_start=width, h_sync_end=width, h_total=width, h_skew=0,
+                        v_sync_start=height, v_sync_end=height, v_total=height,
+                        name_length=len(name), flags=0)
+            mode = root.xrandr_create_mode(info, name).mode
+            conn.xrandr_add_output_mode(output, mode)
+        mm = (int(width * 25.4 / 96), int(height * 25.4 / 96))
+        # The screen holds the output's mode at every step: larger first when it grows.
+        if width > self.width or height > self.height:
+            root.xrandr_set_screen_size(max(width, self.width), max(height, self.height), *mm)
+        conn.xrandr_set_crtc_config(crtc, res["config_timestamp"], 0, 0, mode, randr.Rotate_0,
+                                    [output])
+        root.xrandr_set_screen_size(width, height, *mm)
+        conn.sync()
+        self.width, self.height = width, height
+
     def _pixel_format(self):
         screen = self.conn.screen()
         visual = next(v for d in screen.allowed_depths for v in d.visuals
