@@ -22,11 +22,14 @@ void THistory::Reset() {
   steps_.clear();
   undone_ = 0;
   bytes_ = 0;
+  swapped_ = kNone;
+  otherSide_.clear();
 }
 
 std::size_t THistory::PictureBytes() const {
   std::size_t n = rows_.capacity() * sizeof rows_[0] + row_.capacity() * 4;
   for (const auto& row : rows_) n += row.capacity() * 4;
+  for (const auto& row : otherSide_) n += sizeof row + row.second.capacity() * 4;
   return n;
 }
 
@@ -67,6 +70,7 @@ bool THistory::Commit() {
   }
   if (step.rect.IsEmpty()) return false;
   step.spans.shrink_to_fit();
+  swapped_ = kNone;  // the packed picture has changed
 
   for (; undone_ > 0; --undone_) {
     bytes_ -= Cost(steps_.back());
@@ -82,13 +86,27 @@ bool THistory::Commit() {
   return true;
 }
 
-TRect THistory::Swap(Step& step) {
+TRect THistory::Swap(std::size_t i) {
+  Step& step = steps_[i];
   bytes_ -= Cost(step);
   const bool ok = raster::SwapChanges(picture_->Surface(), step.spans);
   step.spans.shrink_to_fit();
   bytes_ += Cost(step);
-  if (!ok) return {};
-  for (int y = step.rect.Top; y < step.rect.Bottom; ++y) KeepRow(y);
+  if (!ok) {
+    swapped_ = kNone;
+    return {};
+  }
+  if (swapped_ == i) {
+    // The same step back again: its rows as they were before the last swap are the ones now.
+    for (auto& [y, packed] : otherSide_) rows_[std::size_t(y)].swap(packed);
+  } else {
+    otherSide_.clear();
+    for (int y = step.rect.Top; y < step.rect.Bottom; ++y) {
+      otherSide_.emplace_back(y, std::move(rows_[std::size_t(y)]));
+      KeepRow(y);
+    }
+    swapped_ = i;
+  }
   ++changes_;
   return step.rect;
 }
@@ -97,13 +115,13 @@ TRect THistory::Undo() {
   Commit();
   if (!CanUndo()) return {};
   ++undone_;
-  return Swap(steps_[steps_.size() - undone_]);
+  return Swap(steps_.size() - undone_);
 }
 
 TRect THistory::Redo() {
   Commit();
   if (!CanRedo()) return {};
-  TRect r = Swap(steps_[steps_.size() - undone_]);
+  TRect r = Swap(steps_.size() - undone_);
   --undone_;
   return r;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -56,8 +57,9 @@ class THistory {
   bool Resized() const;
   // Packs row y of the picture as it is now into rows_.
   void KeepRow(int y);
-  // Puts the step's pixels into the picture and keeps the ones they cover in the step instead.
-  TRect Swap(Step& step);
+  // Puts the pixels of step i (counted from the oldest) into the picture and keeps the ones they
+  // cover in the step instead.
+  TRect Swap(std::size_t i);
 
   TBitmap* picture_ = nullptr;
   std::size_t budget_;
@@ -72,5 +74,11 @@ class THistory {
   std::deque<Step> steps_;  // oldest first; the last `undone_` are the ones that can be redone
   std::size_t undone_ = 0;
   std::size_t bytes_ = 0;
+  // The packed rows of the picture as they were before the last swap, of step swapped_: the
+  // other side of that step, so that undoing and redoing one step again and again packs no row
+  // after the first time. Nothing else changes the packed picture in between but a new step.
+  static constexpr std::size_t kNone = ~std::size_t(0);
+  std::size_t swapped_ = kNone;
+  std::vector<std::pair<int, std::vector<std::uint32_t>>> otherSide_;
   std::uint64_t changes_ = 0;
 };

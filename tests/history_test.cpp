@@ -180,6 +180,39 @@ TEST_F(History, UndoAndRedoWalkThroughTheSteps) {
   EXPECT_EQ(Now(), states[3]);
 }
 
+// Undo, redo and new changes in any order, the same step undone and redone many times over:
+// every undo and redo gives back the picture as it was, and every new change made after them is
+// found against the picture as it then is.
+TEST_F(History, UndoRedoAndChangesInAnyOrderGiveBackEveryPicture) {
+  std::mt19937 rng(11);
+  std::vector<Pixels> done = {Now()}, undone;
+  for (int i = 0; i < 600; ++i) {
+    const unsigned what = rng() % 8;
+    if (what < 3) {
+      // Colours from a few, so that a change is sometimes no change at all.
+      Line(int(rng() % 200), int(rng() % 100), int(rng() % 200), int(rng() % 100),
+           TColor(rng() % 3 * 0x7F), 1 + int(rng() % 9));
+      if (history->Commit()) {
+        done.push_back(Now());
+        undone.clear();
+      }
+    } else if (what < 6) {
+      history->Undo();
+      if (done.size() > 1) {
+        undone.push_back(done.back());
+        done.pop_back();
+      }
+    } else {
+      history->Redo();
+      if (!undone.empty()) {
+        done.push_back(undone.back());
+        undone.pop_back();
+      }
+    }
+    ASSERT_EQ(Now(), done.back()) << "after step " << i;
+  }
+}
+
 TEST_F(History, UndoEndsTheChangeInProgressFirst) {
   const Pixels blank = Now();
   Line(10, 10, 50, 50, 0);

@@ -9,7 +9,8 @@ storm at the edge shows every move outside the window and back.
     /usr/bin/python3 tests/input_storms.py PATH-TO-paint-kettle PATH-TO-pk_replay
 
 The bounds are loose (a program that keeps up ends within a second of the burst, on two cores
-too); bench/input_storms.py measures the same storms at a million moves. Needs Xvfb,
+too), and with PK_SANITIZED set (a sanitizer build) memory is not bounded; bench/input_storms.py
+measures the same storms at a million moves. Needs Xvfb,
 python3-xlib and python3-pil.
 """
 
@@ -39,7 +40,10 @@ def drawn(checks, prog, replay, shots, storm, count, memory=False):
     checks.check(r["exact"], f"{what}: handled {r['after']:.1f} s after the burst, the stroke "
                  "drawn through every point",
                  [f"the area differs from what pk_replay draws (see {name}_expected.png)"])
-    if memory:
+    if memory and os.environ.get("PK_SANITIZED"):
+        checks.note(f"{what}: peak memory {r['peak'] / 1024:.0f} MB, not bounded in a sanitizer "
+                    "build")
+    elif memory:
         peak = r["peak"] / 1024
         checks.check(peak < PEAK_MB, f"{what}: peak memory {peak:.0f} MB (under {PEAK_MB} MB)",
                      [f"peak memory {peak:.0f} MB"])
