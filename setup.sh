@@ -7,18 +7,21 @@
 #   ./setup.sh windows        cross-build the Windows program with MinGW-w64, pack its zip and
 #                             make its installer (MSI) with wixl
 #   ./setup.sh windows test   the same, then its tests under Wine (cmake/windows.sh)
+#   ./setup.sh arm64          cross-build for arm64 Linux (Raspberry Pi OS 64-bit) and pack
+#                             build-arm64/paint-kettle_VERSION_arm64.deb
+#   ./setup.sh arm64 test     the same, then its tests under qemu-user (cmake/arm64.sh)
 set -eu
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 case $mode in
   run | test | web) ;;
-  windows)
+  windows | arm64)
     case ${2:-} in
       "" | test) ;;
-      *) echo "usage: ./setup.sh windows [test]" >&2; exit 2 ;;
+      *) echo "usage: ./setup.sh $mode [test]" >&2; exit 2 ;;
     esac ;;
-  *) echo "usage: ./setup.sh run|test|web|windows" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh run|test|web|windows|arm64" >&2; exit 2 ;;
 esac
 
 if [ "$mode" = web ]; then
@@ -39,6 +42,16 @@ if [ "$mode" = windows ]; then
       libxrandr2 libxrender1 xvfb python3-xlib python3-pil build-essential libsdl2-dev libspng-dev"
   fi
 fi
+if [ "$mode" = arm64 ]; then
+  # The cross compiler, dpkg-shlibdeps and lintian for the package; SDL2, libspng and the
+  # libraries under them come as Debian's arm64 packages, unpacked into build-arm64/sysroot.
+  packages="cmake ninja-build pkg-config dpkg-dev g++-aarch64-linux-gnu lintian"
+  if [ "${2:-}" = test ]; then
+    # qemu-user runs the arm64 programs; the amd64 build is what the window is compared with.
+    packages="$packages qemu-user xvfb python3-xlib python3-pil build-essential libsdl2-dev
+      libspng-dev"
+  fi
+fi
 if [ "$mode" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb python3-xlib python3-pil weston"
   # The bare Wayland client the Wayland path is measured against (bench/floor_wayland.c).
@@ -54,6 +67,9 @@ cmake/install-packages.sh $packages
 
 if [ "$mode" = windows ]; then
   exec cmake/windows.sh ${2:+"$2"}
+fi
+if [ "$mode" = arm64 ]; then
+  exec cmake/arm64.sh ${2:+"$2"}
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -61,6 +61,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING AND PK_DEB_ARCHITECTURE)
+  # A cross build (cmake/arm64.sh) names its architecture, and the dependencies dpkg-shlibdeps
+  # found for it in its sysroot (the system's own packages are another architecture's).
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PK_DEB_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${PK_DEB_DEPENDS}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://paint-kettle.github.io/)

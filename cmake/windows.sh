@@ -7,7 +7,7 @@
 #                             (with wixl, cmake/windows-msi.cmake)
 #   cmake/windows.sh test     the same, then the unit tests, the real-window test and the
 #                             installer's test under Wine (with a Linux build of the program in
-#                             build-windows/linux to compare)
+#                             build-linux to compare, shared with cmake/arm64.sh)
 # GoogleTest comes from Debian's googletest package (its sources in /usr/src/googletest).
 set -eu
 cd "$(dirname "$0")/.."
@@ -96,7 +96,7 @@ cmake -S . -B "$build" $generator -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPK_WINDO
   -DCMAKE_CROSSCOMPILING_EMULATOR="$top/cmake/wine.sh" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
   -DPK_WINDOWS_EXE="$stage/paint-kettle.exe" -DPK_WINDOWS_MSI="$msi" \
-  -DPK_LINUX_PROGRAM="$out/linux/paint-kettle" \
+  -DPK_LINUX_PROGRAM="$top/build-linux/paint-kettle" \
   >"$out/program.log" 2>&1 || { cat "$out/program.log"; exit 1; }
 if ! cmake --build "$build" -j "$jobs" >>"$out/program.log" 2>&1 ||
   grep -q 'warning:' "$out/program.log"; then
@@ -180,8 +180,8 @@ log "made $msi ($(du -k "$msi" | cut -f1) KiB) in $(($(date +%s) - start)) s"
 
 start=$(date +%s)
 log "building the Linux program the real-window test compares with"
-cmake -S . -B "$out/linux" $generator -DPK_TESTS=OFF -DPK_BENCH=OFF >"$out/linux.log" 2>&1 &&
-  cmake --build "$out/linux" -j "$jobs" --target paint-kettle >>"$out/linux.log" 2>&1 ||
+cmake -S . -B "$top/build-linux" $generator -DPK_TESTS=OFF -DPK_BENCH=OFF >"$out/linux.log" 2>&1 &&
+  cmake --build "$top/build-linux" -j "$jobs" --target paint-kettle >>"$out/linux.log" 2>&1 ||
   { tail -n 30 "$out/linux.log"; exit 1; }
 log "Linux program built in $(($(date +%s) - start)) s"
 start=$(date +%s)

@@ -124,10 +124,9 @@ def command_line(checks, exe):
                  [f"status {r.returncode}, stderr {r.stderr!r}"])
 
 
-def compare(checks, what, a, b):
+def compare(checks, what, a, b, builds=("the Windows build's", "the Linux build's")):
     why = image.unchanged(a, b, (0, 0, a.width - 1, a.height - 1))
-    checks.check(not why, f"{what}: the Windows build's window is the Linux build's, pixel for "
-                 "pixel", why)
+    checks.check(not why, f"{what}: {builds[0]} window is {builds[1]}, pixel for pixel", why)
 
 
 def linux_reference(checks, x, prog, shots):
