@@ -15,6 +15,7 @@
 
 #include "assets/pictures.h"
 #include "paint/keeper.h"
+#include "platform/files.h"
 #include "platform/png.h"
 #include "platform/raster/raster.h"
 #include "tests/fixture.h"
@@ -380,6 +381,26 @@ TEST(PageFiles, FewerThanFiveOrNoneOrNoFolder) {
     const int holds[5] = {0, 1, -1, -1, -1};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(places.Holds(i), holds[i]) << i;
     EXPECT_EQ(Text(err), "");
+    std::fclose(err);
+  }
+  {
+    // Names in any script, as UTF-8 everywhere (wide names on Windows): a page and a broken file
+    // in a folder named in Polish, the line naming the broken one as it is called.
+    const std::string named = folder.path.string() +
+                              "/\xc5\x81\xc3\xb3"
+                              "d\xc5\xba pages";
+    fs::create_directories(pk::PathOf(named));
+    const Bytes page = Numbered(0);
+    std::ofstream(pk::PathOf(named + "/\xd0\x9c\xd0\xb0\xd1\x88\xd0\xb0.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size()));
+    std::ofstream(pk::PathOf(named + "/\xe7\x94\xbb.png"), std::ios::binary) << "x";
+    Places places;
+    std::FILE* err = TempFile();
+    EXPECT_EQ(pk::LoadPages(named, places.page, places.thumb, 5, err), 1u);
+    EXPECT_EQ(places.Holds(0), 0);
+    EXPECT_EQ(places.Holds(1), -1);
+    EXPECT_EQ(Text(err), "paint-kettle: cannot use '" + named +
+                             "/\xe7\x94\xbb.png' as a page: not a PNG file\n");
     std::fclose(err);
   }
   ScratchFolder empty;
