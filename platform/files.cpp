@@ -20,6 +20,7 @@
 // clang-format off
 #include <windows.h>
 #include <io.h>
+#include <process.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 // clang-format on
@@ -55,12 +56,10 @@ struct Writing {
   }
   const std::string path_;
 };
-#if !defined(_WIN32)
 bool WritingNow(const std::string& path) {
   std::lock_guard lock(writingMutex);
   return writingNow.count(path) > 0;
 }
-#endif
 
 #if defined(_WIN32)
 ssize_t PlainWrite(int fd, const void* data, std::size_t size) {
@@ -99,8 +98,10 @@ bool WriteAll(int fd, const std::vector<unsigned char>& data) {
 
 // A new, empty temporary file in the folder, opened for writing.
 int MakeTemporary(const std::string& folder, std::string& path) {
+  static std::atomic<unsigned> counter{0};
   for (int i = 0; i < 100; ++i) {
-    path = folder + "/" + kTemporaryPrefix + std::to_string(std::rand()) + ".tmp";
+    path = folder + "/" + kTemporaryPrefix + std::to_string(_getpid()) + "-" +
+           std::to_string(++counter) + ".tmp";
     const int fd = _wopen(WideOf(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
                           _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -300,14 +301,11 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
   return {};
 }
 
-#if defined(_WIN32)
-void RemoveTemporaryFiles(const std::string&) {}  // named without the process there
-#else
 namespace {
 
 // The process number in a temporary file's name `.paint-kettle-PID-N.tmp`, or 0 when the name
 // is not exactly one of those.
-pid_t TemporaryFileProcess(const char* name) {
+long long TemporaryFileProcess(const char* name) {
   const auto number = [](const char*& p, long long& n) {
     if (*p < '1' || *p > '9') return false;
     for (n = 0; *p >= '0' && *p <= '9'; ++p) {
@@ -321,18 +319,46 @@ pid_t TemporaryFileProcess(const char* name) {
   if (std::strncmp(p, kTemporaryPrefix, std::strlen(kTemporaryPrefix)) != 0) return 0;
   p += std::strlen(kTemporaryPrefix);
   if (!number(p, pid) || *p++ != '-' || !number(p, n) || std::strcmp(p, ".tmp") != 0) return 0;
-  return pid == pid_t(pid) ? pid_t(pid) : 0;
+  return pid;
 }
 
 }  // namespace
 
+#if defined(_WIN32)
+void RemoveTemporaryFiles(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const long long self = _getpid();
+  for (fs::directory_iterator i(PathOf(folder), ec), end; !ec && i != end; i.increment(ec)) {
+    const std::string name = Utf8Of(i->path().filename());
+    const long long pid = TemporaryFileProcess(name.c_str());
+    if (pid <= 0 || pid > 0xFFFFFFFFll) continue;
+    if (pid == self && WritingNow(folder + "/" + name)) continue;
+    if (pid != self) {
+      // Another program's write in progress, even of another user, stays.
+      if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid))) {
+        const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+        CloseHandle(h);
+        if (running) continue;
+      } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+        continue;  // there, but not ours to look at
+      }
+    }
+    // A plain file only: a link is a name of its own, never followed.
+    std::error_code e;
+    if (i->symlink_status(e).type() != fs::file_type::regular || e) continue;
+    fs::remove(i->path(), e);
+  }
+}
+#else
 void RemoveTemporaryFiles(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   const int fd = dirfd(dir);
   while (const dirent* e = readdir(dir)) {
-    const pid_t pid = TemporaryFileProcess(e->d_name);
-    if (pid <= 0) continue;
+    const long long number = TemporaryFileProcess(e->d_name);
+    const pid_t pid = pid_t(number);
+    if (number <= 0 || pid != number) continue;
     // Another program's write in progress, even of another user, stays.
     if (pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
     if (pid == getpid() && WritingNow(folder + "/" + e->d_name)) continue;

@@ -1,7 +1,9 @@
 // Kept pictures: what each trigger writes (decoded back), what is not written, safe names, and
 // folders and disks that fail.
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -335,27 +337,31 @@ TEST_F(Keep, AFullDiskGivesOneLineAndLeavesNoPartialFile) {
 }
 
 TEST(NewFile, AKeeperRemovesOnlyTheTemporaryFilesOfEndedRuns) {
-#ifdef _WIN32
-  GTEST_SKIP() << "temporary files are not named by their process there";
-#else
   Folder folder, outside;
   const std::string gone = "2147483646";  // beyond any process number the system gives
+#ifdef _WIN32
+  const std::string self = std::to_string(_getpid());
+#else
   const std::string self = std::to_string(getpid());
+#endif
   const std::vector<std::string> removed = {".paint-kettle-" + gone + "-3.tmp",
                                             ".paint-kettle-" + self + "-12.tmp"};
-  const std::vector<std::string> files = {".paint-kettle-1-2.tmp",  // a program still running
-                                          ".paint-kettle-" + gone + "-3.tmp.png",
-                                          ".paint-kettle-" + gone + "-.tmp",
-                                          ".paint-kettle--3.tmp",
-                                          ".paint-kettle-0" + gone + "-3.tmp",
-                                          "x.paint-kettle-" + gone + "-3.tmp",
-                                          ".paint-kettle-" + gone + "-3.TMP",
-                                          "2026-12-18_19-30-05.png"};
+  std::vector<std::string> files = {".paint-kettle-" + gone + "-3.tmp.png",
+                                    ".paint-kettle-" + gone + "-.tmp",
+                                    ".paint-kettle--3.tmp",
+                                    ".paint-kettle-0" + gone + "-3.tmp",
+                                    "x.paint-kettle-" + gone + "-3.tmp",
+                                    "2026-12-18_19-30-05.png"};
+#ifndef _WIN32
+  files.push_back(".paint-kettle-1-2.tmp");             // a program still running
+  files.push_back(".paint-kettle-" + gone + "-3.TMP");  // another name only where case counts
+#endif
   for (const std::string& f : removed) std::ofstream(folder.path / f) << "part of a picture";
   for (const std::string& f : files) std::ofstream(folder.path / f) << "someone's";
   std::ofstream(outside.path / "precious") << "not ours";
   const std::string link = ".paint-kettle-" + gone + "-4.tmp";
-  fs::create_symlink(outside.path / "precious", folder.path / link);
+  std::error_code noLinks;  // Windows makes links only for some users
+  fs::create_symlink(outside.path / "precious", folder.path / link, noLinks);
   const std::string dir = ".paint-kettle-" + gone + "-5.tmp";
   fs::create_directory(folder.path / dir);
   std::ofstream(folder.path / dir / "inside") << "kept";
@@ -365,10 +371,11 @@ TEST(NewFile, AKeeperRemovesOnlyTheTemporaryFilesOfEndedRuns) {
   std::fclose(err);
   for (const std::string& f : removed) EXPECT_FALSE(fs::exists(folder.path / f)) << f;
   for (const std::string& f : files) EXPECT_TRUE(fs::exists(folder.path / f)) << f;
-  EXPECT_TRUE(fs::is_symlink(folder.path / link));
+  if (!noLinks) {
+    EXPECT_TRUE(fs::is_symlink(folder.path / link));
+  }
   EXPECT_TRUE(fs::exists(outside.path / "precious"));
   EXPECT_TRUE(fs::exists(folder.path / dir / "inside"));
-#endif
 }
 
 #ifndef _WIN32
