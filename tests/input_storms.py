@@ -9,7 +9,8 @@ storm at the edge shows every move outside the window and back.
     /usr/bin/python3 tests/input_storms.py PATH-TO-paint-kettle PATH-TO-pk_replay
 
 The bounds are loose (a program that keeps up ends within a second of the burst, on two cores
-too), and with PK_SANITIZED set (a sanitizer build) memory is not bounded; bench/input_storms.py
+too), and with PK_SANITIZED set (a sanitizer build) memory is not bounded and the time bound is
+30 s; bench/input_storms.py
 measures the same storms at a million moves. Needs Xvfb,
 python3-xlib and python3-pil.
 """
@@ -23,7 +24,9 @@ from driver import script  # noqa: E402
 from storms import run  # noqa: E402
 
 MOVES = 100_000
-LIMIT_S = 10      # a storm is handled, or Escape right behind it obeyed, within this many seconds
+# A storm is handled, or Escape right behind it obeyed, within this many seconds (a sanitizer
+# build is several times slower).
+LIMIT_S = 30 if os.environ.get("PK_SANITIZED") else 10
 PEAK_MB = 40      # the storm at the edge is handled in this much memory at most
 WHAT = {"edge": "half of them anywhere below the window", "shift": "Shift tapped every 10",
         "undo": "Ctrl+Z and Ctrl+Y tapped in turn every 10"}
