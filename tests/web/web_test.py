@@ -475,6 +475,16 @@ class KeptDrawing(Tests):
         b.wait_for("pkStats.starts === 2")
         self.restored(b, drawn, "kept-start-again")
 
+    def test_kept_over_a_killed_tab(self, b):
+        """A tab whose page is killed, as a browser discards one to save memory, shows the
+        drawing when it is opened again"""
+        self.start(b)
+        drawn = self.draw(b)
+        b.post("Page.crash")  # the page's process ends at once: no unload, no last store
+        b.wait_event("Inspector.targetCrashed")
+        b.navigate(self.site.url)
+        self.restored(b, drawn, "kept-killed-tab")
+
     def test_kept_over_browser_restart(self, b):
         """The browser closed and started again with the same profile shows the drawing"""
         profile = tempfile.mkdtemp(prefix="pk-profile-")
