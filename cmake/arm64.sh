@@ -158,6 +158,16 @@ rm -f "$build"/*.deb "$deb"
 mv "$build/paint-kettle_${version}_arm64.deb" "$deb"
 log "packed $deb ($(du -k "$deb" | cut -f1) KiB) in $(($(date +%s) - start)) s"
 log "Depends: $depends"
+# What the package holds: an arm64 program, stripped, for an arm64 system.
+contents=$out/deb-contents
+rm -rf "$contents" && dpkg-deb -x "$deb" "$contents"
+program=$contents/usr/bin/paint-kettle
+if [ "$(dpkg-deb -f "$deb" Architecture)" != arm64 ] ||
+  ! aarch64-linux-gnu-readelf -h "$program" | grep -q 'Machine:.*AArch64' ||
+  aarch64-linux-gnu-readelf -S "$program" | grep -q '\.symtab'; then
+  echo "arm64: $deb does not hold a stripped arm64 program for arm64" >&2
+  exit 1
+fi
 if command -v lintian >/dev/null; then
   lintian --fail-on error,warning "$deb"
   log "lintian passes it"
