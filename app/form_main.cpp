@@ -207,8 +207,14 @@ void TFormMain::FormClose(TObject*) {
   if (Keeper) Keeper->Wait();
 }
 
-void TFormMain::PutUndoButtons() {
-  if (ImageUNDO) return;
+void TFormMain::PutUndoButtons(bool put) {
+  if (ImageUNDO || !put) {
+    if (!ImageUNDO) return;
+    ImageUNDO->SetVisible(put);
+    ImageREDO->SetVisible(put);
+    Image7->SetVisible(!put);
+    return;
+  }
   TBitmap looks[4];
   pk::MakeUndoButton(looks[0], false, true);
   pk::MakeUndoButton(looks[1], false, false);

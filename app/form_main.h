@@ -49,8 +49,9 @@ class TFormMain : public TForm, public TPainting {
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void FormClose(TObject* Sender);
 
-  // Puts the undo and redo buttons in place of the information picture Image7, which goes.
-  void PutUndoButtons();
+  // Puts the undo and redo buttons in place of the information picture Image7, which goes; or
+  // takes them away again, and Image7 comes back.
+  void PutUndoButtons(bool put = true);
   // Puts the PNG files of `folder` in the pages' places (assets/page_files.h); complaints go to
   // `err`.
   void UsePagesFrom(const std::string& folder, std::FILE* err);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/sdl/application.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/sdl/web.h"
 #include "platform/sdl/web_keep.h"
 #endif
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
   // is kept once the page is idle.
   sdl::web::KeptDrawing(FormMain->StartPicture);
   FormMain->OnPictureIdle = sdl::web::KeepDrawing;
+  // On a touch screen the page has undo buttons of its own beside the frame where it has room.
+  FormMain->OnUndoState = sdl::web::TellUndoState;
+  sdl::web::OnUndoButtonsInFrame([](bool inFrame) { FormMain->PutUndoButtons(inFrame); });
 #endif
   if (options.Save) {
     const std::string& folder = options.SaveFolder;

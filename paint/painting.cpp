@@ -105,6 +105,10 @@ void TPainting::ImageREDOClick(TObject*) {
 }
 
 void TPainting::ShowUndoButtons() {
+  const int state = (History.CanUndo() ? 1 : 0) | (History.CanRedo() ? 2 : 0);
+  if (OnUndoState && std::exchange(undoStateTold_, state) != state) {
+    OnUndoState(state & 1, state & 2);
+  }
   if (!ImageUNDO) return;
   const TImage* undo = History.CanUndo() ? ImageU2 : ImageU1;
   const TImage* redo = History.CanRedo() ? ImageR2 : ImageR1;

@@ -68,6 +68,9 @@ class TPainting {
   // fill, a clearing, a page, an undo or a redo), once for each such idle moment: the browser
   // keeps the drawing so.
   std::function<void(const TBitmap&)> OnPictureIdle;
+  // Told whenever what can be undone or redone changes, and once at the first idle moment: for
+  // undo and redo buttons outside the window (the browser page's, beside the frame).
+  std::function<void(bool canUndo, bool canRedo)> OnUndoState;
 
   // Strokes and the kettle (the drawing area).
   void AAMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -133,4 +136,5 @@ class TPainting {
   // The looks the undo and redo buttons have now.
   const TImage* UndoLook = nullptr;
   const TImage* RedoLook = nullptr;
+  int undoStateTold_ = -1;  // what OnUndoState was last told: can undo (1) and redo (2)
 };

@@ -18,6 +18,7 @@
 namespace {
 
 TForm* theForm = nullptr;
+std::function<void(bool)> undoButtonsInFrame;
 std::function<bool()> theStep;
 bool firstFrame = true;
 // An idle page costs nothing: the loop pauses after a frame with no input, nothing shown and no
@@ -148,6 +149,20 @@ EMSCRIPTEN_KEEPALIVE void pk_web_touch(int kind, int id, int x, int y) {
   if (kind == 2) theForm->TouchUp(id, x, y);
 }
 
+// The page's undo (0) or redo (1) button.
+EMSCRIPTEN_KEEPALIVE void pk_web_undo(int redo) {
+  if (!theForm || theForm->Closed()) return;
+  Wake();
+  theForm->KeyDown(redo ? 'Y' : 'Z', ssCtrl);
+}
+
+// The page has room for its own undo buttons (0) or not (1).
+EMSCRIPTEN_KEEPALIVE void pk_web_undo_buttons(int inFrame) {
+  if (!theForm || theForm->Closed() || !undoButtonsInFrame) return;
+  Wake();
+  undoButtonsInFrame(inFrame != 0);
+}
+
 // A key went down or up: SDL has it, and the loop handles it in the next frame.
 EMSCRIPTEN_KEEPALIVE void pk_web_wake() {
   if (theForm) Wake();
@@ -167,6 +182,18 @@ int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const p
 }  // extern "C"
 
 namespace sdl::web {
+
+void TellUndoState(bool canUndo, bool canRedo) {
+  EM_ASM(
+      {
+        if (Module["onUndoState"]) Module["onUndoState"]($0 != 0, $1 != 0);
+      },
+      canUndo, canRedo);
+}
+
+void OnUndoButtonsInFrame(std::function<void(bool)> handler) {
+  undoButtonsInFrame = std::move(handler);
+}
 
 void RunLoop(TForm* form, std::function<bool()> step) {
   theForm = form;

@@ -15,6 +15,12 @@ namespace sdl::web {
 // return to its caller, whose stack stays as it is.
 void RunLoop(TForm* form, std::function<bool()> step);
 
+// Undo and redo buttons of the page's own, beside the frame on a touch screen: the page is told
+// what can be undone and redone, its buttons are Ctrl+Z and Ctrl+Y to the program, and where it
+// has no room for them it asks for the window's own (`inFrame`) through the handler.
+void TellUndoState(bool canUndo, bool canRedo);
+void OnUndoButtonsInFrame(std::function<void(bool inFrame)> handler);
+
 // Sends the parts `parts` of `frame` to the page's canvas.
 void Present(const TBitmap& frame, const std::vector<TRect>& parts);
 

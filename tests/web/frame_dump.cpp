@@ -1,13 +1,13 @@
 // Writes the main window's composed frame, as the desktop program shows it, to a binary PPM
 // file after the given pointer input: the browser tests compare the page's canvas with it.
 //   pk_frame_dump OUT.ppm [move X Y | down X Y | up X Y | tdown|tmove|tup ID X Y |
-//                          key CODE REPEAT | option NAME 0 | wait MS 0]...
+//                          key|ctrl CODE REPEAT | option NAME 0 | wait MS 0]...
 // Positions are window coordinates; down and up are the left button, as the back end reports
 // them (the button held is in the shift state of the moves between them). tdown, tmove and tup
 // are touch ID of several (with option multi-touch); key is a virtual key code, REPEAT 1 for a
-// repeat; option is multi-touch, keyboard, sticky or undo-buttons, set from there on; wait moves
-// the window's clock on by MS milliseconds (it stands still otherwise). The window is idle after
-// each step, as the page is between frames.
+// repeat, ctrl the same with Ctrl held; option is multi-touch, keyboard, sticky or undo-buttons,
+// set from there on; wait moves the window's clock on by MS milliseconds (it stands still
+// otherwise). The window is idle after each step, as the page is between frames.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
       now += std::chrono::milliseconds(x);
     } else if (what == "key") {
       form->KeyDown(WORD(x), 0, y != 0);
+    } else if (what == "ctrl") {
+      form->KeyDown(WORD(x), ssCtrl);
     } else {
       std::fprintf(stderr, "pk_frame_dump: unknown step '%s'\n", what.c_str());
       return 2;

@@ -654,16 +654,38 @@ class Access(Tests):
         self.settle(b)
         self.compare(b.canvas_rgb(), steps, "sticky")
 
+    def tap(self, b, x, y):
+        """A finger's tap at CSS (x, y), apart from the one before (a second tap at once would be
+        a double click's second press)."""
+        time.sleep(0.6)
+        b.touch("touchStart", [(x, y, 2)])
+        b.touch("touchEnd", [])
+
+    def button(self, b, name):
+        """The middle of the page's button of that id, in CSS pixels, and whether it is enabled,
+        or None when it does not show."""
+        return b.evaluate(
+            "(() => { const e = document.getElementById('%s'); const r = e.getBoundingClientRect();"
+            " return getComputedStyle(e).display === 'none' ? null :"
+            " [r.x + r.width / 2, r.y + r.height / 2, r.width, r.height, !e.disabled]; })()" % name)
+
     def test_undo_buttons(self, b):
-        """A coarse pointer gets the undo buttons, which undo and redo by touch; the
-        screenshot at a tablet's size"""
+        """A coarse pointer gets undo buttons beside the frame's lower corners where there is
+        room, in place of the info plate where there is not; they undo and redo by touch"""
         b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         b.send("Emulation.setEmulatedMedia", features=[{"name": "pointer", "value": "coarse"}])
-        self.start(b, 1280, 800, 2)
+        self.start(b, 1280, 800, 2)  # a tablet: the frame 800 x 600 CSS pixels, 240 each side
         check(b.evaluate("matchMedia('(pointer: coarse)').matches"), "no coarse pointer")
-        steps = [("option", "undo-buttons", 0)]
+        b.wait_for("pkStats.undoBeside")
+        undo, redo = self.button(b, "undo"), self.button(b, "redo")
+        check(undo and redo and undo[2:4] == [110, 54] and redo[2:4] == [110, 54],
+              "the buttons beside the frame: %s %s" % (undo, redo))
+        check(undo[0] + 55 + 8 == 240 and redo[0] - 55 - 8 == 1040 and undo[1] == 700 - 27,
+              "the buttons beside the lower corners: %s %s" % (undo[:2], redo[:2]))
+        check(not undo[4] and not redo[4], "greyed at the start")
+        steps = []
         self.settle(b)
-        self.compare(b.canvas_rgb(), steps, "undo-buttons")
+        self.compare(b.canvas_rgb(), steps, "undo-beside")  # the frame as ever, the plate too
         steps += self.click(b, *PAGES[2]) + self.click(b, 40, 400)
         stroke = [(150 + i * 10, 200 + (i % 7) * 6) for i in range(30)]
         b.touch("touchStart", [self.css(*stroke[0]) + (1,)])
@@ -673,19 +695,34 @@ class Access(Tests):
         steps += [("move",) + stroke[0], ("down",) + stroke[0]]
         steps += [("move",) + p for p in stroke[1:]] + [("up",) + stroke[-1]]
         steps += self.click(b, *KETTLE)
-        for pal, spot in (((30, 345), (560, 230)), ((40, 380), (690, 350)), ((60, 440), (300, 300))):
+        for pal, spot in (((30, 345), (560, 230)), ((40, 380), (690, 350))):
             steps += self.click(b, *pal) + self.click(b, *spot)
         self.settle(b)
-        self.compare(b.canvas_rgb(), steps, "undo-buttons-drawn")
+        b.wait_for("!document.getElementById('undo').disabled")
+        self.compare(b.canvas_rgb(), steps, "undo-beside-drawn")
         self.save(b, "undo-buttons-tablet")
-        for button in (UNDO, UNDO, REDO):
-            time.sleep(0.6)  # apart: a second tap at once would be a double click's second
-            b.touch("touchStart", [self.css(*button) + (2,)])
-            b.touch("touchEnd", [])
-            steps += [("move",) + button, ("down",) + button, ("up",) + button]
+        for x, y, *_ in (undo, undo, redo):
+            self.tap(b, x, y)
+        b.wait_for("!document.getElementById('redo').disabled")
         self.settle(b)
-        self.compare(b.canvas_rgb(), steps, "undo-buttons-undone")
+        # Undone twice (the last fill, then the one before) and redone once: as Ctrl+Z, Ctrl+Z,
+        # Ctrl+Y on the desktop.
+        steps += [("ctrl", ord("Z"), 0), ("ctrl", ord("Z"), 0), ("ctrl", ord("Y"), 0)]
+        self.compare(b.canvas_rgb(), steps, "undo-beside-undone")
 
+        # No room beside or below the frame: the buttons go into the frame, in the plate's place,
+        # and undo there by touch too.
+        b.metrics(800, 600, 1)
+        b.wait_for("pkStats.undoButtons && !pkStats.undoBeside")
+        self.layout = b.evaluate("pkStats.layout")
+        check(self.button(b, "undo") is None, "the buttons beside the frame still show")
+        steps.append(("option", "undo-buttons", 0))
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "undo-in-frame")
+        self.tap(b, *self.css(*UNDO))
+        steps += [("move",) + UNDO, ("down",) + UNDO, ("up",) + UNDO]
+        self.settle(b)
+        self.compare(b.canvas_rgb(), steps, "undo-in-frame-undone")
 
 def main():
     if len(sys.argv) < 3:

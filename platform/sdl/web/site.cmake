@@ -10,7 +10,7 @@ target_link_options(paint-kettle PRIVATE
   -sFILESYSTEM=0
   -sINITIAL_MEMORY=33554432
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_pk_web_pointer,_pk_web_touch,_pk_web_wake
+  -sEXPORTED_FUNCTIONS=_main,_pk_web_pointer,_pk_web_touch,_pk_web_undo,_pk_web_undo_buttons,_pk_web_wake
   -sEXPORTED_RUNTIME_METHODS=addRunDependency,removeRunDependency
   -sMINIFY_HTML=0
   --js-library ${CMAKE_SOURCE_DIR}/platform/sdl/web/library.js)
