@@ -10,14 +10,22 @@
 
 namespace sdl {
 
-// A set of rectangles that only grows until cleared; past kMaxRects it becomes their bounding
-// rectangle, so that it always covers every rectangle added.
+// A set of rectangles that only grows until cleared, so that it always covers every rectangle
+// added: one that overlaps another is merged with it where their union is no larger than the
+// two (the moves of a stroke), and past kMaxRects the set becomes its bounding rectangle.
 class Damage {
  public:
   static constexpr std::size_t kMaxRects = 16;
 
   void Add(const TRect& r) {
     if (r.IsEmpty()) return;
+    for (TRect& q : rects_) {
+      const TRect u = Union(q, r);
+      if (Area(u) <= Area(q) + Area(r)) {
+        q = u;
+        return;
+      }
+    }
     if (rects_.size() < kMaxRects) {
       rects_.push_back(r);
       return;
@@ -30,6 +38,7 @@ class Damage {
     for (const TRect& r : rs) Add(r);
   }
   bool Empty() const { return rects_.empty(); }
+  static long long Area(const TRect& r) { return (long long)r.Width() * r.Height(); }
   const std::vector<TRect>& Rects() const { return rects_; }
   void Clear() { rects_.clear(); }
 

@@ -94,8 +94,15 @@ TEST(BufferDamage, ABufferShownIsThePictureAndTheDamageCoversEveryChange) {
   }
 }
 
-TEST(Damage, PastItsLimitItIsOneRectangleHoldingAll) {
+TEST(Damage, OverlappingRectanglesMergePastItsLimitItIsOneHoldingAll) {
   sdl::Damage d;
+  d.Add(Bounds(0, 0, 10, 10));
+  d.Add(Bounds(5, 0, 10, 10));  // the union is no larger than the two
+  ASSERT_EQ(d.Rects().size(), 1u);
+  EXPECT_EQ(d.Rects()[0], (TRect{0, 0, 15, 10}));
+  d.Add(Bounds(14, 9, 10, 10));  // touching at a corner: the union would be far larger
+  EXPECT_EQ(d.Rects().size(), 2u);
+  d.Clear();
   for (int i = 0; i < int(sdl::Damage::kMaxRects); ++i) d.Add(Bounds(i * 10, i, 2, 2));
   EXPECT_EQ(d.Rects().size(), sdl::Damage::kMaxRects);
   d.Add(Bounds(500, 400, 1, 1));
