@@ -10,6 +10,7 @@
 #include <poll.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +205,13 @@ class Window {
             std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (rest.count() <= 0) return false;
         left = int(rest.count());
+      }
+      // SDL makes the repeats of a held key (Ctrl+Z held down) as it reads the display: while a
+      // key is held the loop looks again every 10 ms.
+      int keys = 0;
+      const Uint8* state = SDL_GetKeyboardState(&keys);
+      if (std::any_of(state, state + keys, [](Uint8 down) { return down != 0; })) {
+        left = left < 0 ? 10 : std::min(left, 10);
       }
       pollfd p{fd, POLLIN, 0};
       const int n = poll(&p, 1, left);
