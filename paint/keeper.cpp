@@ -71,6 +71,13 @@ bool KeptName(std::string_view name, std::string_view host, std::string_view& st
   return number >= 2;
 }
 
+// What tells a picture from the others kept: its pixels' fingerprint and its size.
+std::uint64_t FingerprintOf(const TBitmap& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  return raster::Fingerprint(picture.Pixels(), std::size_t(w) * h) ^
+         (std::uint64_t(w) << 32 | std::uint32_t(h));
+}
+
 std::atomic<int> writers{0};
 
 }  // namespace
@@ -157,8 +164,7 @@ int TKeeper::Writers() {
 bool TKeeper::Keep(const TBitmap& picture) {
   const int w = picture.Width(), h = picture.Height();
   const std::size_t n = std::size_t(w) * h;
-  const std::uint64_t fingerprint =
-      raster::Fingerprint(picture.Pixels(), n) ^ (std::uint64_t(w) << 32 | std::uint32_t(h));
+  const std::uint64_t fingerprint = FingerprintOf(picture);
   State& s = *state_;
   std::unique_ptr<Picture> p;
   {
@@ -287,11 +293,9 @@ bool TKeeper::Resume(TBitmap& picture, int width, int height) {
       continue;
     }
     raster::OverWhite(read.Surface());
-    const std::size_t n = std::size_t(width) * height;
     {
       std::lock_guard lock(s.mutex);
-      s.kept.insert(raster::Fingerprint(read.Pixels(), n) ^
-                    (std::uint64_t(width) << 32 | std::uint32_t(height)));
+      s.kept.insert(FingerprintOf(read));
     }
     picture.Take(read);
     std::fflush(s.err);
