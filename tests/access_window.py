@@ -206,6 +206,10 @@ def multi_touch(checks, x, feed, shots):
         # Palm rejection: the pen (the mouse) down, a touch stroke; lifted, another at once.
         win.move(600, 480)
         x.press()
+        win.move(660, 480)
+        # The touches come once the program has the pen's stroke: fed through another way, they
+        # could overtake its press.
+        pen = x.wait_for(lambda: shows(win, (610, 479, 650, 481), NAVY))
         f.strokes([380], 150, 300)
         time.sleep(0.2)
         x.release()
@@ -216,6 +220,7 @@ def multi_touch(checks, x, feed, shots):
         shot = win.grab()
         shot.save(os.path.join(shots, "multi_touch.png"))
         why = (image.every(shot, (160, 370, 290, 430), WHITE)
+               + ([] if pen else ["the pen's stroke did not show"])
                + ([] if later else ["the touch 0.7 s after the pen lifted did not draw"]))
         checks.check(not why, "--multi-touch: touches draw nothing while the pen is down and "
                      "just after it lifts, and draw again half a second later", why)
