@@ -7,6 +7,13 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${PK_WINEPREFIX:-$top/build-windows/wine}"
 export WINEDEBUG=-all
+# Wine names the Unix files of Windows paths in the character set of the Unix locale: without a
+# UTF-8 locale (no LANG at all, as on a bare machine) a folder named in Polish or Chinese cannot
+# be made or found.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf-8* | *UTF8* | *utf8*) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 # No offer to install Mono or Gecko: the program needs neither. No menu entries or icons made on
 # this machine's desktop for the shortcuts an installer makes in the prefix (winemenubuilder).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
