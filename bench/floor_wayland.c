@@ -60,8 +60,7 @@ static void commit(void) {
   if (s.frame || !s.damaged || !s.configured) return;
   wl_surface_attach(s.surface, s.buffer, 0, 0);
   for (int i = 0; i < s.damaged; ++i) {
-    wl_surface_damage_buffer(s.surface, s.damage[i].x, s.damage[i].y, s.damage[i].w,
-                             s.damage[i].h);
+    wl_surface_damage_buffer(s.surface, s.damage[i].x, s.damage[i].y, s.damage[i].w, s.damage[i].h);
   }
   s.damaged = 0;
   s.frame = wl_surface_frame(s.surface);
@@ -147,11 +146,8 @@ static void modifiers(void* d, struct wl_keyboard* k, uint32_t serial, uint32_t 
                       uint32_t c, uint32_t g) {
   (void)d, (void)k, (void)serial, (void)a, (void)b, (void)c, (void)g;
 }
-static const struct wl_keyboard_listener keyboard_listener = {.keymap = keymap,
-                                                              .enter = key_enter,
-                                                              .leave = key_leave,
-                                                              .key = key,
-                                                              .modifiers = modifiers};
+static const struct wl_keyboard_listener keyboard_listener = {
+    .keymap = keymap, .enter = key_enter, .leave = key_leave, .key = key, .modifiers = modifiers};
 
 static void seat_caps(void* d, struct wl_seat* seat, uint32_t caps) {
   (void)d;
