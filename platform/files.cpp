@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -96,17 +97,14 @@ bool WriteAll(int fd, const std::vector<unsigned char>& data) {
 
 #if defined(_WIN32)
 
-// A new, empty temporary file in the folder, opened for writing.
-int MakeTemporary(const std::string& folder, std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  for (int i = 0; i < 100; ++i) {
-    path = folder + "/" + kTemporaryPrefix + std::to_string(_getpid()) + "-" +
-           std::to_string(++counter) + ".tmp";
-    const int fd = _wopen(WideOf(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+long long ProcessNumber() {
+  return _getpid();
+}
+
+// A new, empty file at `path`, opened for writing; errno EEXIST when the name is taken.
+int OpenNew(const std::string& path) {
+  return _wopen(WideOf(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                _S_IREAD | _S_IWRITE);
 }
 
 // Gives the temporary file its name unless that name is taken (errno EEXIST then): the move
@@ -140,17 +138,14 @@ void Remove(const std::string& path) {
 
 #else
 
-// A new, empty temporary file in the folder, opened for writing. Made with the permissions the
-// user's umask gives new files, as the picture should have them.
-int MakeTemporary(const std::string& folder, std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  for (int i = 0; i < 100; ++i) {
-    path = folder + "/" + kTemporaryPrefix + std::to_string(getpid()) + "-" +
-           std::to_string(++counter) + ".tmp";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+long long ProcessNumber() {
+  return getpid();
+}
+
+// A new, empty file at `path`, opened for writing; errno EEXIST when the name is taken. Made with
+// the permissions the user's umask gives new files, as the picture should have them.
+int OpenNew(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 // Gives the temporary file its name unless that name is taken (errno EEXIST then).
@@ -205,6 +200,25 @@ void Close(int fd) {
 #else
   close(fd);
 #endif
+}
+
+// A new, empty temporary file in the folder, opened for writing, its name in `path` and in
+// `writing` before the file exists, so that no keeper's start in this process takes it for a
+// leftover in between.
+int MakeTemporary(const std::string& folder, std::string& path, std::optional<Writing>& writing) {
+  static std::atomic<unsigned> counter{0};
+  for (int i = 0; i < 100; ++i) {
+    path = folder + "/" + kTemporaryPrefix + std::to_string(ProcessNumber()) + "-" +
+           std::to_string(++counter) + ".tmp";
+    writing.emplace(path);
+    const int fd = OpenNew(path);
+    if (fd >= 0) return fd;
+    const int e = errno;
+    writing.reset();
+    errno = e;
+    if (e != EEXIST) return -1;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -272,12 +286,12 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
     return {};
   }
   std::string temporary;
-  const int fd = MakeTemporary(folder, temporary);
+  std::optional<Writing> writing;
+  const int fd = MakeTemporary(folder, temporary, writing);
   if (fd < 0) {
     error = ErrorText(errno);
     return {};
   }
-  const Writing writing(temporary);
   if (!WriteAll(fd, data)) {
     error = ErrorText(errno);
     Close(fd);
