@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
   FormMain->KeyboardPointer = options.Keyboard;
   FormMain->StickyPress = options.Sticky;
   if (options.UndoButtons || options.FullScreen) FormMain->PutUndoButtons();
+  if (options.FullScreen && !options.UndoButtons) {
+    // In full screen the undo buttons go beside the frame where the screen has room around it.
+    FormMain->BandControls = {FormMain->ImageUNDO, FormMain->ImageREDO};
+    FormMain->OnBand = [](bool inBand) { FormMain->PutUndoButtons(!inBand); };
+  }
   if (!options.PagesFolder.empty()) FormMain->UsePagesFrom(options.PagesFolder, sdl::Errors());
 #ifdef __EMSCRIPTEN__
   // In the browser the drawing outlives the page: it starts from the one kept, and each change

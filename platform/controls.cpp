@@ -196,6 +196,11 @@ void TForm::Show() {
   Invalidate();
 }
 
+void TForm::ClickBand(std::size_t i) {
+  if (closed_ || i >= BandControls.size() || !BandControls[i]) return;
+  if (TImage* c = BandControls[i]; c->OnClick) c->OnClick(c);
+}
+
 void TForm::InvalidateWindow(const TRect& r0) {
   const TRect r = Intersect(r0, {0, 0, Width(), Height()});
   if (r.IsEmpty()) return;

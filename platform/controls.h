@@ -246,6 +246,14 @@ class TForm : public TWinControl {
   // The clock that palm rejection reads.
   std::function<std::chrono::steady_clock::time_point()> Clock = std::chrono::steady_clock::now;
 
+  // Controls a back end may show in the band around the frame instead (the first beside the
+  // frame's lower-left corner, the second beside its lower-right), where the band has room for
+  // them; OnBand tells whether they are shown there from now on. A click on one there reaches
+  // the window as ClickBand with its index.
+  std::vector<TImage*> BandControls;
+  std::function<void(bool inBand)> OnBand;
+  void ClickBand(std::size_t i);
+
   // Marks part of the window (window coordinates) as needing to be composed again.
   void InvalidateWindow(const TRect& r);
   // Composes every part marked since the last call and returns those parts.

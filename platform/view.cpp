@@ -118,3 +118,29 @@ TPlacement PlaceWindow(int fw, int fh, const TDisplay& display, const TViewReque
                     Place(h, u.Top, u.Height(), b.Top, b.Bottom), w, h);
   return p;
 }
+
+std::vector<TRect> PlaceBandControls(const TView& view, int ww, int wh, int w, int h) {
+  const TRect& a = view.Area;
+  if (view.Scale < 1 || w <= 0 || h <= 0 || a.IsEmpty()) return {};
+  const long long bw = (long long)w * view.Scale, bh = (long long)h * view.Scale;
+  if (bw < kMinBandControl || bh < kMinBandControl || bw > kFar || bh > kFar) return {};
+  const int cw = int(bw), ch = int(bh);
+  // Beside the corners: the band left and right of the frame, as high as the frame.
+  if (a.Left - kBandGap - cw >= 0 && (long long)a.Right + kBandGap + cw <= ww && ch <= a.Height()) {
+    return {Bounds(a.Left - kBandGap - cw, a.Bottom - ch, cw, ch),
+            Bounds(a.Right + kBandGap, a.Bottom - ch, cw, ch)};
+  }
+  // Below them: the band under the frame, the two not meeting.
+  if ((long long)a.Bottom + kBandGap + ch <= wh && 2LL * cw + kBandGap <= a.Width()) {
+    return {Bounds(a.Left, a.Bottom + kBandGap, cw, ch),
+            Bounds(a.Right - cw, a.Bottom + kBandGap, cw, ch)};
+  }
+  return {};
+}
+
+int BandControlAt(const std::vector<TRect>& controls, int x, int y) {
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].Contains(x, y)) return int(i);
+  }
+  return -1;
+}

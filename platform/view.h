@@ -4,6 +4,8 @@
 // needed: a back end measures the screen and hands the numbers in.
 #pragma once
 
+#include <vector>
+
 #include "platform/raster/geometry.h"
 
 inline constexpr int kMaxScale = 8;
@@ -71,3 +73,18 @@ struct TPlacement {
 // desktop and moved to lie on the screen as far as it can, its top-left corner never above or
 // left of the screen's.
 TPlacement PlaceWindow(int fw, int fh, const TDisplay& display, const TViewRequest& request);
+
+// Controls shown in the band around the frame (the window beyond the view's area), beside the
+// frame's lower corners: at least kMinBandControl window pixels each way, kBandGap window pixels
+// from the frame.
+inline constexpr int kMinBandControl = 48;
+inline constexpr int kBandGap = 8;
+
+// Where two controls of w × h frame pixels go in the band of a window of ww × wh around `view`,
+// shown at the view's factor: the first left of the frame's lower-left corner and the second
+// right of its lower-right corner, their bottoms on the frame's; where the sides have no room,
+// below those corners, their outer edges on the frame's. Empty where the band has no room for
+// them (a reduced frame has none).
+std::vector<TRect> PlaceBandControls(const TView& view, int ww, int wh, int w, int h);
+// Which of `controls` (window rectangles) holds window pixel (x, y); -1 when none does.
+int BandControlAt(const std::vector<TRect>& controls, int x, int y);

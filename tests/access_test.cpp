@@ -81,6 +81,43 @@ TEST_F(Access, TheUndoButtonsTakeThePlaceOfTheInfoPlateAndGreyWithNothingToDo) {
   EXPECT_EQ(redo.Pixels()[17 * w + w - 1 - 33], pk::kArrow);
 }
 
+// In full screen with room around the frame the back end shows the buttons there: the form
+// shows its info plate again, the buttons' looks still follow the history, and a click on one
+// in the band (ClickBand) undoes or redoes.
+TEST_F(Access, TheUndoButtonsInTheBandClickAndFollowTheHistory) {
+  form->PutUndoButtons();
+  form->BandControls = {form->ImageUNDO, form->ImageREDO};
+  form->OnBand = [this](bool inBand) { form->PutUndoButtons(!inBand); };
+  form->OnBand(true);
+  EXPECT_TRUE(form->Image7->Showing());
+  EXPECT_FALSE(form->ImageUNDO->Showing());
+  EXPECT_FALSE(form->ImageREDO->Showing());
+
+  const std::vector<TColor> blank = Whole();
+  Press(200, 200);
+  Drag(400, 300);
+  Release(400, 300);
+  Idle();
+  const std::vector<TColor> drawn = Whole();
+  EXPECT_TRUE(Plain(form->ImageUNDO));
+  form->ClickBand(0);
+  EXPECT_EQ(Whole(), blank);
+  EXPECT_FALSE(Plain(form->ImageUNDO));
+  EXPECT_TRUE(Plain(form->ImageREDO));
+  form->ClickBand(1);
+  EXPECT_EQ(Whole(), drawn);
+  EXPECT_FALSE(Plain(form->ImageREDO));
+  form->ClickBand(2);  // none there
+  EXPECT_EQ(Whole(), drawn);
+
+  // Back in the frame (the screen shrank): in place of the plate again.
+  form->OnBand(false);
+  EXPECT_FALSE(form->Image7->Showing());
+  EXPECT_TRUE(form->ImageUNDO->Showing());
+  Click(form->ImageUNDO);
+  EXPECT_EQ(Whole(), blank);
+}
+
 // ---- Click to start, click to end ----
 
 TEST_F(Access, StickyAClickStartsAStrokeAndTheNextEndsIt) {

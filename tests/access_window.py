@@ -82,6 +82,62 @@ def undo_buttons(checks, x, prog, shots):
     app.kill()
 
 
+def band_buttons(checks, x, prog, shots, screen, left, top, below):
+    """--fullscreen on a screen with room around the frame: the buttons beside the frame's lower
+    corners (or below them), the frame at (left, top), and the info plate back in the frame."""
+    app, win = started_at(checks, x, [prog, "--fullscreen"], f"band_{screen}", left, top)
+    if below:
+        undo = (left + 33, top + 600 + 8 + 17)
+        redo = (left + 800 - 1 - 33, undo[1])
+    else:
+        undo = (left - 8 - 110 + 33, top + 600 - 54 + 17)
+        redo = (left + 800 + 8 + 110 - 1 - 33, undo[1])
+    at = (left + 300, top + 250)
+    greyed = x.wait_for(lambda: win.pixel(*undo) == GREY and win.pixel(*redo) == GREY)
+    # The plate shows in the frame where the buttons would be without the band.
+    plate = not shows(win, (left + 568, top + 539, left + 792, top + 593), BG) and \
+        win.pixel(left + UNDO[0], top + UNDO[1]) not in (GREY, BLACK)
+    win.drag([(left + 200, top + 200), at, (left + 400, top + 200)])
+    drawn = x.wait_for(lambda: win.pixel(*at) == NAVY and win.pixel(*undo) == BLACK)
+    win.grab().save(os.path.join(shots, f"band_{screen}.png"))
+    win.click(*undo)
+    undone = x.wait_for(lambda: win.pixel(*at) == WHITE and win.pixel(*redo) == BLACK
+                        and win.pixel(*undo) == GREY)
+    win.click(*redo)
+    redone = x.wait_for(lambda: win.pixel(*at) == NAVY and win.pixel(*redo) == GREY
+                        and win.pixel(*undo) == BLACK)
+    checks.check(greyed and plate and drawn and undone and redone,
+                 f"--fullscreen on {screen}: the undo buttons {'below' if below else 'beside'} "
+                 "the frame's lower corners, greyed at the start, undo and redo a stroke, the "
+                 "info plate in the frame",
+                 [f"greyed {bool(greyed)}, plate {bool(plate)}, drawn {bool(drawn)}, "
+                  f"undone {bool(undone)}, redone {bool(redone)}; undo {hexc(win.pixel(*undo))}"])
+    app.kill()
+
+
+def band_no_room(checks, x, prog, shots):
+    """--fullscreen on a screen the frame fills: the buttons in place of the plate, as before."""
+    app, win = started(checks, x, [prog, "--fullscreen"], "band_none")
+    greyed = x.wait_for(lambda: win.pixel(*UNDO) == GREY and win.pixel(*REDO) == GREY)
+    win.drag([(200, 200), (300, 250), (400, 200)])
+    drawn = x.wait_for(lambda: win.pixel(300, 250) == NAVY and win.pixel(*UNDO) == BLACK)
+    win.click(*UNDO)
+    undone = x.wait_for(lambda: win.pixel(300, 250) == WHITE and win.pixel(*UNDO) == GREY)
+    checks.check(greyed and drawn and undone,
+                 "--fullscreen on 800 x 600: the undo buttons in place of the info plate",
+                 [f"greyed {bool(greyed)}, drawn {bool(drawn)}, undone {bool(undone)}"])
+    app.kill()
+
+
+def started_at(checks, x, argv, name, left, top):
+    app = x.start(argv, name=name)
+    win = app.window("Paint Kettle", timeout=10)
+    if win is None:
+        checks.fatal(f"{' '.join(argv[1:])}: no window", app.stderr().splitlines())
+    x.wait_for(lambda: win.pixel(left + 44, top + 566) == NAVY, timeout=5)
+    return app, win
+
+
 def keyboard(checks, x, prog, shots):
     app, win = started(checks, x, [prog, "--keyboard"], "keyboard")
     # The pointer is drawn where it starts, in the middle of the frame.
@@ -230,6 +286,13 @@ def multi_touch(checks, x, feed, shots):
 def body(checks, prog, feed, work, shots):
     with script.x_server(checks, 1280, 1024) as x:
         undo_buttons(checks, x, prog, shots)
+    # The frame at scale 1 in the middle of the screen: room beside it, or only below it.
+    with script.x_server(checks, 1920, 1080) as x:
+        band_buttons(checks, x, prog, shots, "1920x1080", 560, 240, False)
+    with script.x_server(checks, 1024, 768) as x:
+        band_buttons(checks, x, prog, shots, "1024x768", 112, 84, True)
+    with script.x_server(checks, 800, 600) as x:
+        band_no_room(checks, x, prog, shots)
     with script.x_server(checks, 1280, 1024) as x:
         keyboard(checks, x, prog, shots)
     with script.x_server(checks, 1280, 1024) as x:

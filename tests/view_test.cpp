@@ -480,4 +480,54 @@ TEST_F(ViewClicks, NothingOutsideTheFrameReactsInFullScreen) {
   EXPECT_EQ(Area(100, 100), before);
 }
 
+// The undo buttons (110 x 54 frame pixels) in the band of a full screen: beside the frame's
+// lower corners where the sides have room, below them where only the bottom has, nowhere else.
+TEST(PlaceBandControls, BesideOrBelowTheLowerCornersOrNowhere) {
+  const struct {
+    int sw, sh, scale;  // the screen and the scale asked for (0: the largest that fits)
+    int w, h;           // the controls, in frame pixels
+    std::vector<TRect> want;
+  } cases[] = {
+      {1920, 1080, 0, 110, 54, {{442, 786, 552, 840}, {1368, 786, 1478, 840}}},
+      {1280, 1024, 0, 110, 54, {{122, 758, 232, 812}, {1048, 758, 1158, 812}}},
+      // At scale 2 they are twice the size, and 8 window pixels from the frame.
+      {2560, 1440, 0, 110, 54, {{252, 1212, 472, 1320}, {2088, 1212, 2308, 1320}}},
+      {3840, 2160, 0, 110, 54, {{382, 1818, 712, 1980}, {3128, 1818, 3458, 1980}}},
+      {1920, 1080, 1, 110, 54, {{442, 786, 552, 840}, {1368, 786, 1478, 840}}},
+      // Too narrow at the sides: below, their outer edges on the frame's.
+      {1024, 768, 0, 110, 54, {{112, 692, 222, 746}, {802, 692, 912, 746}}},
+      {918, 724, 0, 110, 54, {{59, 670, 169, 724}, {749, 670, 859, 724}}},
+      {918, 722, 0, 110, 54, {}},
+      // Just too little room beside and below; a frame that fills the screen; a reduced one.
+      {1035, 661, 0, 110, 54, {}},
+      {800, 600, 0, 110, 54, {}},
+      {1920, 1200, 0, 110, 54, {}},
+      {640, 480, 0, 110, 54, {}},
+      // Controls smaller than 48 window pixels are not put there, at scale 2 they are.
+      {1920, 1080, 1, 40, 40, {}},
+      {2560, 1440, 2, 40, 40, {{392, 1240, 472, 1320}, {2088, 1240, 2168, 1320}}},
+  };
+  for (const auto& c : cases) {
+    const TView v = PlaceWindow(kW, kH, Plain(c.sw, c.sh), {c.scale, true}).View;
+    const std::vector<TRect> got = PlaceBandControls(v, c.sw, c.sh, c.w, c.h);
+    EXPECT_EQ(got, c.want) << c.sw << "x" << c.sh << " scale " << c.scale;
+    for (const TRect& r : got) {
+      EXPECT_TRUE(Intersect(r, v.Area).IsEmpty());
+      EXPECT_EQ(Intersect(r, {0, 0, c.sw, c.sh}), r);
+      EXPECT_GE(std::min(r.Width(), r.Height()), kMinBandControl);
+    }
+  }
+}
+
+TEST(PlaceBandControls, APressFindsTheControlUnderIt) {
+  const std::vector<TRect> at{{442, 786, 552, 840}, {1368, 786, 1478, 840}};
+  EXPECT_EQ(BandControlAt(at, 442, 786), 0);
+  EXPECT_EQ(BandControlAt(at, 551, 839), 0);
+  EXPECT_EQ(BandControlAt(at, 1400, 800), 1);
+  for (const auto& [x, y] : {std::pair{441, 800}, {552, 800}, {500, 840}, {900, 500}, {-5, -5}}) {
+    EXPECT_EQ(BandControlAt(at, x, y), -1) << x << "," << y;
+  }
+  EXPECT_EQ(BandControlAt({}, 442, 786), -1);
+}
+
 }  // namespace

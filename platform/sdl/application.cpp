@@ -108,7 +108,7 @@ class Window {
     SetView(p.View);
     surfaceW_ = p.Window.Width();
     surfaceH_ = p.Window.Height();
-    if (window_) input_ = std::make_unique<sdl::Input>(form_, window_, view_);
+    if (window_) input_ = std::make_unique<sdl::Input>(form_, window_, view_, bandAt_);
   }
   ~Window() {
     input_.reset();
@@ -137,7 +137,7 @@ class Window {
           whyNot += (whyNot.empty() ? "" : " and ") + std::string("no window: ") + SDL_GetError();
           break;
         }
-        input_ = std::make_unique<sdl::Input>(form_, window_, view_);
+        input_ = std::make_unique<sdl::Input>(form_, window_, view_, bandAt_);
       }
       presenter_ = sdl::MakePresenter(way, window_, view_.Area.Width(), view_.Area.Height(), why);
       if (presenter_) break;
@@ -169,6 +169,7 @@ class Window {
 
   void Show() {
     input_->Start();
+    PlaceBand();
     form_->Show();
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -290,12 +291,13 @@ class Window {
   }
 
   sdl::Picture Shown() const {
-    return {form_->Frame(), view_, scaler_, form_->Color};
+    return {form_->Frame(), view_, scaler_, form_->Color, &band_};
   }
 
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
   void Present() {
     const std::vector<TRect> parts = form_->Update();
+    if (!parts.empty() && BandLooksChanged()) presentAll_ = true;
     if (parts.empty() && !presentAll_ && !presenter_->Waiting()) return;
     FitToWindow();  // may find the window resized, and everything to show anew
     presenter_->Present(Shown(), presentAll_ ? parts_ : WindowParts(parts), presentAll_);
@@ -345,6 +347,7 @@ class Window {
     surfaceW_ = placed_.Width();
     surfaceH_ = placed_.Height();
     presenter_->Resize(view_.Area.Width(), view_.Area.Height());
+    PlaceBand();
 #endif
   }
 
@@ -358,6 +361,48 @@ class Window {
     surfaceW_ = w;
     surfaceH_ = h;
     presenter_->Resize(view_.Area.Width(), view_.Area.Height());
+    PlaceBand();
+  }
+
+  // ---- The controls in the band around the frame ----
+
+  // Shows the form's band controls in the band where it has room for them, in full screen with a
+  // presenter that draws them; tells the form when that changes.
+  void PlaceBand() {
+    const std::vector<TImage*>& controls = form_->BandControls;
+    std::vector<TRect> at;
+    if (request_.FullScreen && presenter_ && presenter_->ShowsBand() && controls.size() == 2 &&
+        controls[0] && controls[1]) {
+      at = PlaceBandControls(view_, surfaceW_, surfaceH_, controls[0]->Width(),
+                             controls[0]->Height());
+    }
+    band_.clear();
+    for (std::size_t i = 0; i < at.size(); ++i)
+      band_.push_back({controls[i]->Picture->Bitmap, at[i]});
+    bandAt_ = at;
+    BandLooksChanged();
+    presentAll_ = true;
+    const bool inBand = !at.empty();
+    if (inBand != inBand_) {
+      inBand_ = inBand;
+      if (form_->OnBand) form_->OnBand(inBand);
+    }
+  }
+
+  // Whether a band control's look has changed since it was last shown; from now on it counts as
+  // shown.
+  bool BandLooksChanged() {
+    bandLooks_.resize(band_.size());
+    bool changed = false;
+    for (std::size_t i = 0; i < band_.size(); ++i) {
+      const TBitmap& look = *band_[i].look;
+      const std::uint32_t* p = look.Pixels();
+      const std::size_t n = std::size_t(look.Width()) * look.Height();
+      if (bandLooks_[i].size() == n && std::equal(p, p + n, bandLooks_[i].begin())) continue;
+      bandLooks_[i].assign(p, p + n);
+      changed = true;
+    }
+    return changed;
   }
 
   // Keeps the pointer's moves and release coming while a press holds a control, even from
@@ -385,6 +430,10 @@ class Window {
   raster::Scaler scaler_;
   std::vector<TRect> parts_;
   int fitScale_ = 1;
+  std::vector<sdl::BandControl> band_;
+  std::vector<TRect> bandAt_;                          // where they show, for the input
+  std::vector<std::vector<std::uint32_t>> bandLooks_;  // their looks as last shown
+  bool inBand_ = false;
   int surfaceW_ = 0, surfaceH_ = 0;  // the window's size the view was made for
 };
 

@@ -226,7 +226,28 @@ bool Input::Capture(const SDL_Event& e, Event& in) {
   }
 }
 
+bool Input::OnBand(const Event& e) {
+  const bool finger =
+      e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION;
+  const std::int64_t by = finger ? e.finger : std::int64_t(e.button);
+  if (bandPressed_ >= 0) {
+    if (e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERMOTION) return true;
+    if (e.type != bandRelease_ || by != bandBy_) return e.type != SDL_KEYDOWN;
+    const int pressed = std::exchange(bandPressed_, -1);
+    if (BandControlAt(band_, e.at.X, e.at.Y) == pressed) form_->ClickBand(std::size_t(pressed));
+    return true;
+  }
+  const bool left = e.button == TMouseButton::mbLeft || form_->AnyButtonIsLeft;
+  if ((e.type != SDL_MOUSEBUTTONDOWN || !left) && e.type != SDL_FINGERDOWN) return false;
+  if (form_->Pressing() || (finger && !form_->MultiTouch)) return false;
+  bandPressed_ = BandControlAt(band_, e.at.X, e.at.Y);
+  bandRelease_ = finger ? SDL_FINGERUP : SDL_MOUSEBUTTONUP;
+  bandBy_ = by;
+  return bandPressed_ >= 0;
+}
+
 void Input::Apply(const Event& window) {
+  if (!band_.empty() && OnBand(window)) return;
   Event in = window;
   in.at = view_.ToFrame(window.at.X, window.at.Y);
   switch (in.type) {

@@ -20,9 +20,10 @@ namespace sdl {
 class Input {
  public:
   // The input of `window` goes to `form`, through `view` (the window's, kept up to date by it)
-  // to frame coordinates.
-  Input(TForm* form, SDL_Window* window, const TView& view)
-      : form_(form), window_(window), view_(view) {}
+  // to frame coordinates; a press on one of the form's band controls, shown at `band` (window
+  // coordinates, kept up to date by the window), goes to that control.
+  Input(TForm* form, SDL_Window* window, const TView& view, const std::vector<TRect>& band)
+      : form_(form), window_(window), view_(view), band_(band) {}
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -67,11 +68,19 @@ class Input {
   // The Shift, Ctrl and Alt held at the event being taken.
   TShiftState Modifiers() const;
   void Apply(const Event& in);
+  // Whether the event belongs to a press on a band control: a press of the left button (or of a
+  // touch) there, the moves while it is held and its release, which clicks the control when it
+  // comes on the same one. Nothing of such a press reaches the frame.
+  bool OnBand(const Event& in);
   TPoint ButtonAt(const SDL_MouseButtonEvent& e) const;
 
   TForm* form_;
   SDL_Window* window_;
   const TView& view_;
+  const std::vector<TRect>& band_;
+  int bandPressed_ = -1;     // the band control pressed
+  Uint32 bandRelease_ = 0;   // the event type that ends its press
+  std::int64_t bandBy_ = 0;  // the button or touch that pressed it
   // Whether SDL has had the pointer's position since it last came into the window.
   bool pointerKnown_ = false;
   bool filtering_ = false;

@@ -165,4 +165,39 @@ bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& sca
   return true;
 }
 
+void ScaleBandControl(const BandControl& c, const TRect& part, const raster::Surface& dst,
+                      raster::Order order) {
+  const TBitmap& look = *c.look;
+  if (look.Width() <= 0 || look.Height() <= 0) return;
+  const raster::Scaler scaler(look.Width(), look.Height(), c.at.Width(), c.at.Height());
+  scaler.Run(look.Surface(), part.Offset(-c.at.Left, -c.at.Top), dst, order);
+}
+
+bool CopyBand(const Picture& p, const TRect& r, std::uint32_t format, void* pixels, int pitch) {
+  if (!p.band) return true;
+  auto* base = static_cast<Uint8*>(pixels);
+  raster::Order order;
+  const bool ours = OrderOf(format, order) && pitch % 4 == 0;
+  bool ok = true;
+  for (const BandControl& c : *p.band) {
+    const TRect part = Intersect(r, c.at);
+    if (part.IsEmpty() || !c.look) continue;
+    Uint8* dst = base + std::ptrdiff_t(part.Top) * pitch +
+                 std::ptrdiff_t(part.Left) * SDL_BYTESPERPIXEL(format);
+    if (ours) {
+      ScaleBandControl(
+          c, part, {reinterpret_cast<std::uint32_t*>(dst), part.Width(), part.Height(), pitch / 4},
+          order);
+      continue;
+    }
+    std::vector<std::uint32_t> scaled(std::size_t(part.Width()) * part.Height());
+    ScaleBandControl(c, part, {scaled.data(), part.Width(), part.Height(), part.Width()},
+                     raster::Order::Bgr);
+    ok = SDL_ConvertPixels(part.Width(), part.Height(), SDL_PIXELFORMAT_XBGR8888, scaled.data(),
+                           part.Width() * 4, format, dst, pitch) == 0 &&
+         ok;
+  }
+  return ok;
+}
+
 }  // namespace sdl

@@ -16,7 +16,8 @@
 //  3. Present(picture, parts, all) shows the window parts `parts` (window coordinates, each
 //     inside the view's area) of the frame, composed since the last present; with `all` it shows
 //     the whole window, the frame where the view puts it and the rest in the background colour
-//     (the window was shown, exposed or resized), and `parts` is ignored. It returns false when
+//     with the picture's band controls on it (the window was shown, exposed or resized, or a
+//     band control's look changed), and `parts` is ignored. It returns false when
 //     the way to the screen failed (SDL's error says why); the window goes on, and shows
 //     everything again after the next change of size or exposure.
 //  4. A presenter that paces its presents to the screen's frames may keep parts to show later:
@@ -41,13 +42,22 @@ struct SDL_Window;
 
 namespace sdl {
 
+// A control shown in the band around the frame: its look, enlarged by a whole factor to fill
+// `at` (window pixels).
+struct BandControl {
+  const TBitmap* look;
+  TRect at;
+};
+
 // What a present shows: the form's frame, where and how large the view puts it in the window
-// (with `scaler` made for the view's size), and the colour of the window around it.
+// (with `scaler` made for the view's size), the colour of the window around it and the controls
+// shown on that (none where the presenter does not ShowsBand).
 struct Picture {
   const TBitmap& frame;
   const TView& view;
   const raster::Scaler& scaler;
   TColor background;
+  const std::vector<BandControl>* band = nullptr;
 };
 
 class Presenter {
@@ -67,6 +77,8 @@ class Presenter {
   virtual int WaitHandle() const { return -1; }
   // Its name, for messages and measurements: "surface", "renderer (opengl)", ...
   virtual std::string Name() const = 0;
+  // Whether it draws the picture's band controls when it shows everything.
+  virtual bool ShowsBand() const { return false; }
 };
 
 // The ways to the screen, in the order they are tried.
@@ -94,5 +106,13 @@ bool CopyFrame(const TBitmap& frame, const TRect& r, std::uint32_t format, void*
 // `scaler` made for the view's size, in pixels of a window's format as for CopyFrame.
 bool CopyView(const TBitmap& frame, const TView& view, const raster::Scaler& scaler, const TRect& r,
               std::uint32_t format, void* pixels, int pitch);
+// Writes the part `part` (window coordinates, inside the control's place) of a band control into
+// dst, whose top-left pixel shows window pixel (part.Left, part.Top), in the given order.
+void ScaleBandControl(const BandControl& control, const TRect& part, const raster::Surface& dst,
+                      raster::Order order);
+// Shows the band controls' parts inside r (window coordinates) in pixels of a window's format,
+// as for CopyFrame, over what is there. False where SDL cannot convert.
+bool CopyBand(const Picture& picture, const TRect& r, std::uint32_t format, void* pixels,
+              int pitch);
 
 }  // namespace sdl

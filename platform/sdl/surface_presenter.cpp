@@ -28,6 +28,7 @@ bool SurfacePresenter::Present(const Picture& p, const std::vector<TRect>& parts
   };
   if (all) {
     FillAround(s, p.view.Area, p.background);
+    CopyBand(p, {0, 0, s->w, s->h}, s->format->format, s->pixels, s->pitch);
     copy(p.view.Area);
     return SDL_UpdateWindowSurface(window_) == 0;
   }

@@ -22,6 +22,7 @@ class SurfacePresenter final : public Presenter {
   void Resize(int, int) override {}
   bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) override;
   std::string Name() const override { return "surface"; }
+  bool ShowsBand() const override { return true; }
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}

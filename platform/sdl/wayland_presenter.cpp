@@ -239,6 +239,7 @@ bool WaylandPresenter::Present(const Picture& p, const std::vector<TRect>& parts
     for (const TRect& band : bands) {
       if (!band.IsEmpty()) raster::FillRect(s, s.Bounds(), band, around);
     }
+    CopyBand(p, r, FormatXRGB8888(), b->pixels, width_ * 4);
     CopyView(p.frame, p.view, p.scaler, r, FormatXRGB8888(), b->pixels, width_ * 4);
   }
   const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;

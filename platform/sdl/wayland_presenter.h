@@ -36,6 +36,7 @@ class WaylandPresenter final : public Presenter {
   bool Waiting() const override { return damage_.Pending(); }
   int WaitHandle() const override;
   std::string Name() const override { return "wayland shm"; }
+  bool ShowsBand() const override { return true; }
 
  private:
   struct Buffer {

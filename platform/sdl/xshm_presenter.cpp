@@ -40,6 +40,7 @@ class XShmPresenter final : public Presenter {
   void OutputSize(int& width, int& height) override { SDL_GetWindowSize(window_, &width, &height); }
   void Resize(int, int) override {}
   std::string Name() const override { return shared_ ? "x11 shm" : "x11 image"; }
+  bool ShowsBand() const override { return true; }
 
   // An image of the window's size; false when the memory for it cannot be had.
   bool MakeImage(int width, int height) {
@@ -102,6 +103,16 @@ class XShmPresenter final : public Presenter {
                              {area.Right, area.Top, width_, area.Bottom}};
       for (const TRect& b : bands) {
         if (!b.IsEmpty()) raster::FillRect(s, s.Bounds(), b, around);
+      }
+      // The band's controls, scaled in our own order first, then converted.
+      for (const BandControl& c : p.band ? *p.band : std::vector<BandControl>{}) {
+        const TRect r = Intersect(c.at, s.Bounds());
+        if (r.IsEmpty() || !c.look) continue;
+        scaled_.resize(std::size_t(r.Width()) * r.Height());
+        const raster::Surface part{scaled_.data(), r.Width(), r.Height(), r.Width()};
+        ScaleBandControl(c, r, part, raster::Order::Bgr);
+        raster::Show(part, part.Bounds(), {s.Row(r.Top) + r.Left, r.Width(), r.Height(), s.stride},
+                     format_);
       }
       Put(s, {0, 0, width_, height_}, p, area, true);
     } else {

@@ -1,5 +1,6 @@
 // The back end's logic that needs no display: which ways to the screen are tried, and the
 // bookkeeping of buffers that take turns on the screen.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,6 +111,57 @@ TEST(Damage, OverlappingRectanglesMergePastItsLimitItIsOneHoldingAll) {
   EXPECT_EQ(d.Rects()[0], (TRect{0, 0, 501, 401}));
   d.Add(TRect{});
   EXPECT_EQ(d.Rects().size(), 1u);
+}
+
+// Band controls composed into a window's pixels: each look pixel an n x n block at the
+// control's place, in the window's order, only inside the part asked for, nothing else touched.
+TEST(CopyBand, EachLookPixelABlockAtItsPlaceInTheWindowsOrder) {
+  TBitmap look;
+  look.SetSize(3, 2);
+  const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0x000000, 0xFFFFFF};
+  for (int i = 0; i < 6; ++i) look.Pixels()[i] = colours[i];
+  constexpr int W = 20, H = 12, kUntouched = 0x77777777;
+  const std::vector<sdl::BandControl> band{{&look, Bounds(2, 3, 6, 4)},
+                                           {&look, Bounds(12, 5, 9, 6)}};
+  const TBitmap frame;
+  const TView view;
+  const raster::Scaler scaler;
+  const sdl::Picture picture{frame, view, scaler, 0, &band};
+  const auto swapped = [](std::uint32_t c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  };
+  for (const TRect part : {TRect{0, 0, W, H}, TRect{3, 4, 14, 7}}) {
+    for (const auto& [format, order] : {std::pair{sdl::FormatXRGB8888(), true},
+                                        {std::uint32_t(SDL_PIXELFORMAT_XBGR8888), false},
+                                        {std::uint32_t(SDL_PIXELFORMAT_BGRA8888), false}}) {
+      std::vector<std::uint32_t> window(W * H, kUntouched);
+      ASSERT_TRUE(sdl::CopyBand(picture, part, format, window.data(), W * 4));
+      if (format == SDL_PIXELFORMAT_BGRA8888) {
+        // Converted by SDL: look pixel (0, 0), red, as B, G, R, A from the top byte down.
+        EXPECT_EQ(window[4 * W + 3], 0x0000FFFFu) << std::hex << window[4 * W + 3];
+        continue;
+      }
+      for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+          std::uint32_t want = kUntouched;
+          for (const sdl::BandControl& c : band) {
+            if (!c.at.Contains(x, y) || !part.Contains(x, y)) continue;
+            const int n = c.at.Width() / look.Width();
+            const std::uint32_t p = colours[((y - c.at.Top) / n) * 3 + (x - c.at.Left) / n];
+            want = order ? swapped(p) : p;
+          }
+          ASSERT_EQ(window[y * W + x] & (want == kUntouched ? ~0u : 0xFFFFFFu), want)
+              << x << "," << y << " part " << part.Left << "," << part.Top;
+        }
+      }
+    }
+  }
+  // No controls, or a part beside them: nothing written.
+  std::vector<std::uint32_t> window(W * H, kUntouched);
+  const sdl::Picture none{frame, view, scaler, 0};
+  EXPECT_TRUE(sdl::CopyBand(none, {0, 0, W, H}, sdl::FormatXRGB8888(), window.data(), W * 4));
+  EXPECT_TRUE(sdl::CopyBand(picture, {8, 0, 12, 5}, sdl::FormatXRGB8888(), window.data(), W * 4));
+  EXPECT_EQ(window, std::vector<std::uint32_t>(W * H, kUntouched));
 }
 
 }  // namespace
