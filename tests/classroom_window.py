@@ -183,6 +183,26 @@ def draw_fill_pick(checks, x, win, view, s, what):
     return shot
 
 
+BG_RGB = ((BG >> 16) & 0xFF, (BG >> 8) & 0xFF, BG & 0xFF)
+
+
+def band_buttons(view, win):
+    """The undo buttons' rectangles (x0, y0, x1, y1) beside the frame's lower corners in full
+    screen, or below them, at the view's scale; none where the screen has no room for them."""
+    n = view.scale
+    w, h, gap = 110 * n, 54 * n, 8
+    right, bottom = view.left + view.width, view.top + view.height
+    if n < 1:
+        return []
+    if view.left - gap - w >= 0 and right + gap + w <= win.width:
+        return [(view.left - gap - w, bottom - h, view.left - gap - 1, bottom - 1),
+                (right + gap, bottom - h, right + gap + w - 1, bottom - 1)]
+    if bottom + gap + h <= win.height:
+        return [(view.left, bottom + gap, view.left + w - 1, bottom + gap + h - 1),
+                (right - w, bottom + gap, right - 1, bottom + gap + h - 1)]
+    return []
+
+
 def scaled(checks, prog, shots, label, screen, args, want_window, want_view, what):
     with XServer(*screen) as x:
         app = x.start([prog] + args, name=label)
@@ -202,7 +222,13 @@ def scaled(checks, prog, shots, label, screen, args, want_window, want_view, wha
         why = (image.every(start, view.inside(AREA), WHITE)
                + image.every(start, view.inside(SWATCH), NAVY))
         if view.rect() != (0, 0, win.width - 1, win.height - 1):
-            # Around the frame, the window's background colour, and nothing there reacts.
+            # Around the frame, the window's background colour, and nothing there reacts; in
+            # full screen the undo buttons beside the frame's lower corners, where they fit.
+            for button in (band_buttons(view, win) if "--fullscreen" in args else []):
+                if not image.every(start, button, BG):
+                    why.append(f"{button}: no undo button")
+                start = start.copy()
+                start.paste(BG_RGB, (button[0], button[1], button[2] + 1, button[3] + 1))
             for band in [(0, 0, win.width - 1, view.top - 1),
                          (0, view.top + view.height, win.width - 1, win.height - 1),
                          (0, 0, view.left - 1, win.height - 1),
