@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace sdl {
@@ -137,6 +138,8 @@ void WaylandPresenter::OutputSize(int& width, int& height) {
 bool WaylandPresenter::MakeBuffers(int width, int height) {
   FreeBuffers();
   if (width <= 0 || height <= 0) return false;
+  // The pool's size and the buffers' offsets are 32-bit signed numbers on the wire.
+  if (std::size_t(width) * 4 * std::size_t(height) > std::size_t(INT32_MAX) / 2) return false;
   const int stride = width * 4;
   const std::size_t one = std::size_t(stride) * height;
   const int fd = memfd_create("paint-kettle-frame", MFD_CLOEXEC);
