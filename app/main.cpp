@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
   FormMain->KeyboardPointer = options.Keyboard;
   FormMain->StickyPress = options.Sticky;
   if (options.UndoButtons || options.FullScreen) FormMain->PutUndoButtons();
-  if (options.FullScreen && !options.UndoButtons) {
-    // In full screen the undo buttons go beside the frame where the screen has room around it.
+  if (options.FullScreen && !options.UndoButtons && !options.Keyboard) {
+    // In full screen the undo buttons go beside the frame where the screen has room around it;
+    // not for the keyboard's pointer, which moves only over the frame.
     FormMain->BandControls = {FormMain->ImageUNDO, FormMain->ImageREDO};
     FormMain->OnBand = [](bool inBand) { FormMain->PutUndoButtons(!inBand); };
   }

@@ -115,6 +115,45 @@ def band_buttons(checks, x, prog, shots, screen, left, top, below):
     app.kill()
 
 
+def band_touch(checks, x, feed, shots):
+    """--multi-touch --fullscreen on 1920 x 1080: a touch on the undo button beside the frame
+    undoes a stroke drawn by touch, a touch on redo brings it back."""
+    left, top = 560, 240
+    f = Feed(x, feed, ["--multi-touch", "--fullscreen"])
+    win = x.window("Paint Kettle", timeout=10)
+    if win is None:
+        checks.fail("--multi-touch --fullscreen: no window")
+        f.end()
+        return
+    x.wait_for(lambda: win.pixel(left + 44, top + 566) == NAVY, timeout=5)
+
+    def touch(kind, px, py):  # window pixels, as fractions of the screen
+        f.proc.stdin.write(f"{kind} 7 {px / 1920} {py / 1080}\n")
+        f.proc.stdin.flush()
+
+    at = (left + 300, top + 250)
+    undo = (left - 8 - 110 + 33, top + 600 - 54 + 17)
+    redo = (left + 800 + 8 + 110 - 1 - 33, undo[1])
+    touch("down", left + 200, top + 250)
+    for px in range(left + 210, left + 410, 10):
+        touch("move", px, top + 250)
+    touch("up", left + 400, top + 250)
+    drawn = x.wait_for(lambda: win.pixel(*at) == NAVY and win.pixel(*undo) == BLACK)
+    touch("down", *undo)
+    touch("up", *undo)
+    undone = x.wait_for(lambda: win.pixel(*at) == WHITE and win.pixel(*redo) == BLACK)
+    time.sleep(0.6)
+    touch("down", *redo)
+    touch("up", *redo)
+    redone = x.wait_for(lambda: win.pixel(*at) == NAVY and win.pixel(*redo) == GREY)
+    win.grab().save(os.path.join(shots, "band_touch.png"))
+    checks.check(drawn and undone and redone,
+                 "--multi-touch --fullscreen on 1920x1080: touches on the undo buttons beside "
+                 "the frame undo and redo a stroke drawn by touch",
+                 [f"drawn {bool(drawn)}, undone {bool(undone)}, redone {bool(redone)}"])
+    f.end()
+
+
 def band_no_room(checks, x, prog, shots):
     """--fullscreen on a screen the frame fills: the buttons in place of the plate, as before."""
     app, win = started(checks, x, [prog, "--fullscreen"], "band_none")
@@ -293,6 +332,8 @@ def body(checks, prog, feed, work, shots):
         band_buttons(checks, x, prog, shots, "1024x768", 112, 84, True)
     with script.x_server(checks, 800, 600) as x:
         band_no_room(checks, x, prog, shots)
+    with script.x_server(checks, 1920, 1080) as x:
+        band_touch(checks, x, feed, shots)
     with script.x_server(checks, 1280, 1024) as x:
         keyboard(checks, x, prog, shots)
     with script.x_server(checks, 1280, 1024) as x:

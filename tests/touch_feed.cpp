@@ -2,6 +2,7 @@
 // filter (SDL_PushEvent runs it, as SDL's reading of the window system does), for
 // tests/access_window.py: Xvfb has no touch. Takes the program's options and reads lines
 // "down|move|up ID X Y" on stdin, X and Y from 0 to 1 across the window, as SDL gives them.
+// With --fullscreen, the undo buttons as the program has them there.
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -40,8 +41,16 @@ int main(int argc, char** argv) {
   if (!command.Start) return command.Status;
   if (!Application->Initialize()) return 1;
   Application->Title = "Paint Kettle";
+  const TOptions& options = command.Options;
+  Application->View = {options.Scale, options.FullScreen};
   Application->CreateForm(FormMain);
-  FormMain->MultiTouch = command.Options.MultiTouch;
+  FormMain->MultiTouch = options.MultiTouch;
+  if (options.FullScreen) {
+    // The undo buttons as the program puts them in full screen: beside the frame where it can.
+    FormMain->PutUndoButtons();
+    FormMain->BandControls = {FormMain->ImageUNDO, FormMain->ImageREDO};
+    FormMain->OnBand = [](bool inBand) { FormMain->PutUndoButtons(!inBand); };
+  }
   TTimer feed(FormMain);
   feed.Interval = 5;
   std::string buffer;
