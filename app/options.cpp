@@ -77,7 +77,8 @@ constexpr const char* kHelpText =
     "      --fullscreen  cover the screen: the window in the middle, enlarged by the\n"
     "                    largest N that fits, or by --scale=N where that fits\n"
     "      --noquit      Escape alone does not quit; Shift+Ctrl+Escape, closing the\n"
-    "                    window from the desktop and SIGTERM still do (for kiosks)\n"
+    "                    window from the desktop and the signals that end it\n"
+    "                    (SIGTERM, SIGINT, SIGHUP, ...) still do (for kiosks)\n"
     "      --any-button  the right and middle buttons act as the left one (for\n"
     "                    whiteboard pens and tablet pens with side buttons)\n"
     "      --undo-buttons\n"
@@ -97,6 +98,9 @@ constexpr const char* kHelpText =
     "\n"
     "Environment:\n"
     "  SDL_VIDEODRIVER  the video driver to use (x11, wayland, windows, ...)\n"
+    "  PAINT_KETTLE_PRESENTER\n"
+    "                   one way to the screen alone (surface, xshm, wayland,\n"
+    "                   renderer), for comparing them\n"
     "\n"
     "Report problems at the project's issue tracker.\n";
 
