@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,19 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new empty folder, removed with everything in it at the end.
-struct Folder {
-  fs::path path;
-  Folder() {
-    for (unsigned n = std::random_device{}();; ++n) {
-      path = fs::temp_directory_path() / ("pk-keep-" + std::to_string(n));
-      if (fs::create_directory(path)) break;
-    }
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct Folder : TempFolder {
+  Folder() : TempFolder("pk-keep-") {}
   std::vector<fs::path> Files() const {
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(path)) {

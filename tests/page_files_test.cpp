@@ -27,19 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using pngmaker::Bytes;
 
-// A folder of its own for one test, removed with everything in it at the end.
-struct ScratchFolder {
-  fs::path path;
-  ScratchFolder() {
-    static int count = 0;
-    path = fs::temp_directory_path() /
-           ("pk-pages-" + std::to_string(std::random_device{}()) + "-" + std::to_string(count++));
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+// A folder of its own for one test, which files are written into.
+struct ScratchFolder : TempFolder {
+  ScratchFolder() : TempFolder("pk-pages-") {}
   std::string Write(const std::string& name, const Bytes& data) const {
     std::ofstream(path / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -27,18 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  fs::path path;
-  Folder() {
-    for (unsigned n = std::random_device{}();; ++n) {
-      path = fs::temp_directory_path() / ("pk-resume-" + std::to_string(n));
-      if (fs::create_directory(path)) break;
-    }
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct Folder : TempFolder {
+  Folder() : TempFolder("pk-resume-") {}
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(path))

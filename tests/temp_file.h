@@ -8,12 +8,31 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #include <process.h>
 #else
 #include <unistd.h>
 #endif
+
+// A new empty folder of one test's own, named from `prefix`, removed with everything in it at
+// the end.
+struct TempFolder {
+  std::filesystem::path path;
+  explicit TempFolder(const std::string& prefix) {
+    for (unsigned n = std::random_device{}();; ++n) {
+      path = std::filesystem::temp_directory_path() / (prefix + std::to_string(n));
+      if (std::filesystem::create_directory(path)) break;
+    }
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
 
 inline std::FILE* TempFile() {
   static std::atomic<unsigned> count{0};
