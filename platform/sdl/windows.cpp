@@ -70,6 +70,14 @@ std::string Captured(std::FILE* stream) {
   std::rewind(stream);
   std::string text(4000, '\0');
   text.resize(std::fread(text.data(), 1, text.size(), stream));
+  // A character cut in two by the limit goes, so that what is shown is still UTF-8.
+  std::size_t start = text.size();
+  while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start > 0) {
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (text.size() - (start - 1) < length) text.resize(start - 1);
+  }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
