@@ -21,29 +21,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Fatal, XServer, image, script, slow_disk  # noqa: E402
 from driver.frame import AREA, NAVY, WHITE  # noqa: E402
 from PIL import Image  # noqa: E402
-from Xlib import X, XK  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from Xlib import X  # noqa: E402
 
 SCREEN = (1280, 1024)
 TILE_DOWN = 0x669EC2  # the background of a tool button's selected look
 ERASER, KETTLE = (44, 135), (44, 205)  # the tool buttons
 INSIDE = "PK_KEEP_TEST_NAMESPACE"  # set once the test runs in its own mount namespace
-
-
-def chord(x, win, *names):
-    """Holds the keys down in order and lets them go in reverse: chord(x, win, "Control_L",
-    "z")."""
-    win.move(win.width // 2, 15)
-    win.focus()
-    codes = [x.conn.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
-    for c in codes:
-        xtest.fake_input(x.conn, X.KeyPress, c)
-        x.conn.sync()
-        time.sleep(0.02)
-    for c in reversed(codes):
-        xtest.fake_input(x.conn, X.KeyRelease, c)
-        x.conn.sync()
-        time.sleep(0.02)
 
 
 def area(win):
@@ -111,27 +94,27 @@ def undo_redo(checks, x, prog, shots):
              ("Ctrl+Shift+Z redoes the fill", ("Control_L", "Shift_L", "z"), filled),
              ("Ctrl+Y redoes the page", ("Control_L", "y"), page)]
     for i, (what, keys, picture) in enumerate(steps):
-        chord(x, win, *keys)
+        win.chord(*keys)
         ok = shows(picture)
         area(win).save(os.path.join(shots, f"undo_{4 + i}.png"))
         checks.check(ok, what, [f"screenshot undo_{4 + i}.png"])
 
     # Undo and redo leave the tool alone: a click on the area after them still pours.
-    chord(x, win, "Control_L", "z")
+    win.chord("Control_L", "z")
     shows(filled)
-    chord(x, win, "Control_L", "z")
+    win.chord("Control_L", "z")
     shows(stroke)
     win.click(*KETTLE)  # still the kettle: the click on its button changes nothing
     win.click(700, 450)
     checks.check(shows(filled), "after undoing, the kettle is still the tool and pours again")
-    chord(x, win, "Control_L", "y")
+    win.chord("Control_L", "y")
     ok = handled(x, win)
     checks.check(ok and same(area(win), filled), "the new fill dropped what could be redone: "
                  "Ctrl+Y does nothing", [] if ok else ["the tool buttons did not show the clicks"])
 
     for keys in [("z",), ("Shift_L", "z"), ("Control_L", "Alt_L", "z"), ("Control_L", "a"),
                  ("Control_L", "s")]:
-        chord(x, win, *keys)
+        win.chord(*keys)
     ok = handled(x, win)
     checks.check(ok and same(area(win), filled) and app.running(),
                  "z, Shift+Z, Ctrl+Alt+Z, Ctrl+A and Ctrl+S (without --save) do nothing",
@@ -205,14 +188,14 @@ def kept(checks, x, prog, work, shots):
     win.click(285, 566)  # another page: the one before was not coloured
     win.click(125, 566)  # clearing: that page was not coloured either
     drawn = scribble(300)
-    chord(x, win, "Control_L", "s")
+    win.chord("Control_L", "s")
     keeps("Ctrl+S keeps the drawing at once", drawn)
     for f in check("an uncoloured page and a blank area are not kept"):
         if same(png_pixels(os.path.join(folder, f)), first):
             shutil.copy(os.path.join(folder, f), os.path.join(shots, "kept_picture.png"))
-    chord(x, win, "Control_L", "s")
+    win.chord("Control_L", "s")
     drawn = scribble(350)  # then a new drawing kept, as the barrier
-    chord(x, win, "Control_L", "s")
+    win.chord("Control_L", "s")
     keeps("Ctrl+S on a new drawing keeps it", drawn)
     check("Ctrl+S again on the same drawing writes nothing")
     drawn = scribble(400)
@@ -400,7 +383,7 @@ def failing_folders(checks, x, prog, work):
         app, win = start(checks, x, [prog, "--save=" + folder], name="fail")
         win.drag([(150, 150), (500, 300)])
         x.wait_for(lambda: win.pixel(500, 300) == NAVY)
-        chord(x, win, "Control_L", "s")
+        win.chord("Control_L", "s")
         x.wait_for(lambda: app.stderr().splitlines())  # the line for it (that it is the only one
         lines_after_keep = app.stderr().splitlines()   # is checked once the program has ended)
         win.drag([(150, 400), (500, 400)])  # still drawing

@@ -11,15 +11,12 @@ README's picture of a page loaded from a folder.
 
 import os
 import sys
-import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import image, script  # noqa: E402
 from driver.frame import AREA, NAVY, WHITE  # noqa: E402
 from PIL import Image, ImageDraw  # noqa: E402
-from Xlib import X, XK  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
 
 SCREEN = (1024, 768)
 KETTLE, PENCIL = (44, 205), (44, 65)
@@ -28,21 +25,6 @@ CLEAR = (125, 566)
 
 
 TILE_DOWN = 0x669EC2  # the background of a tool button's selected look
-
-
-def chord(x, win, *names):
-    """Holds the keys down in order and lets them go in reverse."""
-    win.move(win.width // 2, 15)
-    win.focus()
-    codes = [x.conn.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
-    for c in codes:
-        xtest.fake_input(x.conn, X.KeyPress, c)
-        x.conn.sync()
-        time.sleep(0.02)
-    for c in reversed(codes):
-        xtest.fake_input(x.conn, X.KeyRelease, c)
-        x.conn.sync()
-        time.sleep(0.02)
 
 
 def thumb(i):
@@ -172,10 +154,10 @@ def resume(checks, x, prog, work, shots):
     win.grab(AREA).save(os.path.join(shots, "resume_area.png"))
     win.drag([at(100, 100), at(600, 120)])
     x.wait_for(lambda: win.pixel(*at(600, 120)) == NAVY)
-    chord(x, win, "Control_L", "z")
+    win.chord("Control_L", "z")
     checks.check(x.wait_for(same), "undo goes back to the resumed picture")
-    chord(x, win, "Control_L", "z")
-    chord(x, win, "Control_L", "z")
+    win.chord("Control_L", "z")
+    win.chord("Control_L", "z")
     win.click(*KETTLE)  # a barrier: the keys are handled once the kettle shows chosen
     x.wait_for(lambda: win.pixel(12, KETTLE[1]) == TILE_DOWN)
     checks.check(same(), "and no further: undo starts from it")

@@ -369,6 +369,19 @@ class Window:
         self.focus()
         self.server.key(name)
 
+    def chord(self, *names, pause=0.02):
+        """The keys go to this window, held down in order and let go in reverse, pause s apart:
+        chord("Control_L", "z")."""
+        self.move(self.width // 2, min(15, self.height - 1))
+        self.focus()
+        conn = self.server.conn
+        codes = [conn.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
+        for kind, order in ((X.KeyPress, codes), (X.KeyRelease, codes[::-1])):
+            for c in order:
+                xtest.fake_input(conn, kind, c)
+                conn.sync()
+                time.sleep(pause)
+
     def grab(self, rect=None):
         """The window's pixels as an RGB image (rect in window coordinates, default all)."""
         x0, y0, x1, y1 = rect or (0, 0, self.width - 1, self.height - 1)
