@@ -24,17 +24,7 @@ from driver import XServer  # noqa: E402
 from input_burst import Burst  # noqa: E402
 from PIL import Image  # noqa: E402
 from real_window import AREA, flood_stroke  # noqa: E402
-
-
-def proc(pid):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            hwm = next(int(line.split()[1]) for line in f if line.startswith("VmHWM"))
-        with open(f"/proc/{pid}/stat") as f:
-            stat = f.read().rsplit(")", 1)[1].split()
-        return hwm, (int(stat[11]) + int(stat[12])) / os.sysconf("SC_CLK_TCK")
-    except (OSError, StopIteration):
-        return None, None
+from storms import proc  # noqa: E402
 
 
 def one(prog, replay, moves, keys, escape):
