@@ -541,9 +541,9 @@ class KeptDrawing(Tests):
         b.key("Escape", "Escape", 27)
         steps = self.mouse_stroke(b, [(200, 200), (300, 260)])
         self.settle(b)
-        time.sleep(0.3)
-        check(b.evaluate("pkStats.running && pkStats.ended === 0"), "Escape ended it")
+        # The stroke after Escape shows: Escape was handled before it.
         self.compare(b.canvas_rgb(), steps, "noquit")
+        check(b.evaluate("pkStats.running && pkStats.ended === 0"), "Escape ended it")
         b.key_event("rawKeyDown", "Shift", "ShiftLeft", 16, modifiers=8)
         b.key_event("rawKeyDown", "Control", "ControlLeft", 17, modifiers=10)
         b.key_event("rawKeyDown", "Escape", "Escape", 27, modifiers=10)
