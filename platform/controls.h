@@ -258,6 +258,8 @@ class TForm : public TWinControl {
   void InvalidateWindow(const TRect& r);
   // Composes every part marked since the last call and returns those parts.
   std::vector<TRect> Update();
+  // Whether parts are marked to be composed.
+  bool Changed() const { return !dirty_.empty(); }
   const TBitmap& Frame() const { return frame_; }
 
   void PaintTo(const raster::Surface& frame, const TRect& clip) override;

@@ -6,12 +6,9 @@
 
 #ifdef _WIN32
 #include "platform/sdl/windows.h"
-#else
-#include <poll.h>
 #endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -149,6 +146,7 @@ class Window {
                    SDL_GetCurrentVideoDriver(), whyNot.c_str());
       return false;
     }
+    waitsOnDisplay_ = presenter_->WaitsOnDisplay();
     // Set here, as making the presenter may have made the window again.
 #ifdef _WIN32
     // The window's icon is the executable's own, in all its sizes.
@@ -181,25 +179,20 @@ class Window {
   // Waits for the next event, at most `timeout` ms (without end when negative): true with it in
   // `e`, false when none came in time or (with `lost` set) the display is gone.
   //
-  // Where the presenter has a handle to wait on (Wayland), the loop waits on it itself and
-  // takes what came with SDL_PollEvent: SDL 2, when an event is queued while it waits, wakes
-  // itself with a round trip to the compositor, one for each move of a stroke.
+  // Where the presenter waits on the window system itself (Wayland), the loop waits there and
+  // takes what came with one SDL_PumpEvents: SDL 2, when an event is queued while it waits,
+  // wakes itself with a round trip to the compositor, one for each move of a stroke. What SDL
+  // has queued already is taken without reading the display again.
   bool Wait(SDL_Event& e, int timeout, bool& lost) {
     lost = false;
-#ifdef _WIN32
-    const int fd = -1;
-#else
-    const int fd = presenter_->WaitHandle();
-#endif
-    if (fd < 0) {
+    if (!waitsOnDisplay_) {
       if (timeout >= 0) return SDL_WaitEventTimeout(&e, timeout) != 0;
       lost = !SDL_WaitEvent(&e);
       return !lost;
     }
-#ifndef _WIN32
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     for (;;) {
-      if (SDL_PollEvent(&e)) return true;
+      if (Queued(e)) return true;
       int left = -1;
       if (timeout >= 0) {
         const auto rest =
@@ -214,17 +207,16 @@ class Window {
       if (std::any_of(state, state + keys, [](Uint8 down) { return down != 0; })) {
         left = left < 0 ? 10 : std::min(left, 10);
       }
-      pollfd p{fd, POLLIN, 0};
-      const int n = poll(&p, 1, left);
-      if ((n < 0 && errno != EINTR) || (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))) {
-        // SDL reads the broken connection once more, and may make a quit of it.
-        if (SDL_PollEvent(&e)) return true;
+      const int got = presenter_->WaitForDisplay(left);
+      SDL_PumpEvents();
+      if (got < 0) {
+        // SDL has read the broken connection once more, and may have made a quit of it.
+        if (Queued(e)) return true;
         SDL_SetError("the connection to the display is broken");
         lost = true;
         return false;
       }
     }
-#endif
   }
 
   // One round of the loop: the event `first` that woke it, when there is one, and every event
@@ -233,7 +225,9 @@ class Window {
     if (first) Handle(*first);
     SDL_Event e;
     bool more = true;
-    while (!form_->Closed() && (more = SDL_PollEvent(&e))) Handle(e);
+    // Where the loop waits on the display itself, the pump that woke it has read everything
+    // that came.
+    while (!form_->Closed() && (more = waitsOnDisplay_ ? Queued(e) : SDL_PollEvent(&e))) Handle(e);
     if (!more) input_->QueueEmpty();
     input_->Drain();
     if (!form_->Closed() && (input_->ScreenChanged() || displayChanged_)) FollowScreen();
@@ -290,12 +284,20 @@ class Window {
     input_->Drain();
   }
 
+  // The next event SDL has queued, without reading the window system for more.
+  static bool Queued(SDL_Event& e) {
+    return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
   sdl::Picture Shown() const {
     return {form_->Frame(), view_, scaler_, form_->Color, &band_};
   }
 
   // Sends what changed to the screen: only the composed parts, unless the window was exposed.
   void Present() {
+    // A presenter that cannot show before the screen's next frame has what changed composed
+    // then, once.
+    if (form_->Changed() && presenter_->Hold()) return;
     const std::vector<TRect> parts = form_->Update();
     if (!parts.empty() && BandLooksChanged()) presentAll_ = true;
     if (parts.empty() && !presentAll_ && !presenter_->Waiting()) return;
@@ -425,6 +427,7 @@ class Window {
   bool presentAll_ = false;
   std::unique_ptr<sdl::Input> input_;
   std::unique_ptr<sdl::Presenter> presenter_;
+  bool waitsOnDisplay_ = false;  // the presenter waits on the window system for the loop
   bool captured_ = false;
   TView view_;
   raster::Scaler scaler_;

@@ -24,6 +24,10 @@
 //     it then answers Waiting() with true and wakes the window's loop with an SDL event of its
 //     own when it can show them; the window calls Present (with the parts composed since, maybe
 //     none) whenever it wakes while the presenter is waiting.
+//     Such a presenter may also answer Hold() with true while a present now would not reach
+//     the screen before its next frame: the window then leaves what changed uncomposed in the
+//     form, and the presenter wakes the loop (as above) when it can show, where the window
+//     composes and presents all of it at once.
 //  5. The window calls Present only from the thread that runs its loop, and destroys the
 //     presenter before its SDL window.
 #pragma once
@@ -71,10 +75,16 @@ class Presenter {
   virtual bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) = 0;
   // Whether it holds parts it has not shown yet (see the contract above).
   virtual bool Waiting() const { return false; }
-  // A file descriptor that becomes readable when the window system has something for the
-  // window (the Wayland display's), for a loop that waits on it instead of in SDL_WaitEvent;
-  // -1 where the loop waits in SDL.
-  virtual int WaitHandle() const { return -1; }
+  // Whether the window holds what changed for now, uncomposed (see the contract above).
+  virtual bool Hold() { return false; }
+  // For a loop that waits on the window system itself instead of in SDL_WaitEvent (Wayland):
+  // waits at most `timeout` ms (without end when negative) until the window system has
+  // something for the window, which SDL_PumpEvents then reads. 1 when something came (or had
+  // come and waits to be handled), 0 when the time ran out or a signal came, -1 when the
+  // connection is broken.
+  virtual int WaitForDisplay(int) { return -1; }
+  // Whether the loop waits in WaitForDisplay (see above).
+  virtual bool WaitsOnDisplay() const { return false; }
   // Its name, for messages and measurements: "surface", "renderer (opengl)", ...
   virtual std::string Name() const = 0;
   // Whether it draws the picture's band controls when it shows everything.

@@ -2,11 +2,13 @@
 
 #include <SDL_syswm.h>
 #include <SDL_vulkan.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -127,8 +129,20 @@ WaylandPresenter::~WaylandPresenter() {
   wl_display_flush(display_);
 }
 
-int WaylandPresenter::WaitHandle() const {
-  return wl_display_get_fd(display_);
+int WaylandPresenter::WaitForDisplay(int timeout) {
+  // Events read from the connection and not yet handled (a round trip of our own, on a queue of
+  // our own, reads SDL's as well): SDL_PumpEvents handles them without a wait.
+  if (wl_display_prepare_read(display_) != 0) return 1;
+  wl_display_flush(display_);
+  pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+  const int n = poll(&p, 1, timeout);
+  if (n <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    wl_display_cancel_read(display_);
+    if (n == 0 || (n < 0 && errno == EINTR)) return 0;
+    return -1;
+  }
+  // Read here, as it is known to be there: SDL then handles it without looking again.
+  return wl_display_read_events(display_) == 0 ? 1 : -1;
 }
 
 void WaylandPresenter::OutputSize(int& width, int& height) {
@@ -199,8 +213,15 @@ void WaylandPresenter::FrameDone(void* self, wl_callback* callback, std::uint32_
   p->Wake();
 }
 
+bool WaylandPresenter::Hold() {
+  // Until the compositor asks for the next frame, or lets go of a buffer to draw it into, what
+  // changes is composed only once, when it can be shown.
+  held_ = frame_ || (buffers_[0].busy && buffers_[1].busy);
+  return held_;
+}
+
 void WaylandPresenter::Wake() {
-  if (woken_ || !damage_.Pending()) return;
+  if (woken_ || !(damage_.Pending() || held_)) return;
   woken_ = true;
   SDL_Event e{};
   e.type = wakeEvent_;
@@ -209,6 +230,7 @@ void WaylandPresenter::Wake() {
 
 bool WaylandPresenter::Present(const Picture& p, const std::vector<TRect>& parts, bool all) {
   woken_ = false;
+  held_ = false;
   int w = 0, h = 0;
   OutputSize(w, h);
   if (w != width_ || h != height_) {

@@ -33,8 +33,10 @@ class WaylandPresenter final : public Presenter {
   void OutputSize(int& width, int& height) override;
   void Resize(int, int) override {}
   bool Present(const Picture& picture, const std::vector<TRect>& parts, bool all) override;
-  bool Waiting() const override { return damage_.Pending(); }
-  int WaitHandle() const override;
+  bool Waiting() const override { return damage_.Pending() || held_; }
+  bool Hold() override;
+  int WaitForDisplay(int timeout) override;
+  bool WaitsOnDisplay() const override { return true; }
   std::string Name() const override { return "wayland shm"; }
   bool ShowsBand() const override { return true; }
 
@@ -69,6 +71,7 @@ class WaylandPresenter final : public Presenter {
   BufferDamage<2> damage_;
   Uint32 wakeEvent_ = 0;
   bool woken_ = false;
+  bool held_ = false;  // the window holds changes until the next frame
 };
 
 }  // namespace sdl
