@@ -192,10 +192,10 @@ def paint(checks, x, app, win, label, shots, no_gl=False):
     checks.check(not err, f"{label}: nothing on stderr", err.splitlines())
 
 
-def x_depth(checks, prog, work, shots, depth, extra_env=None, label=None):
+def x_depth(checks, prog, work, shots, depth, extra_env=None, label=None, wrap=()):
     with XServer(*SCREEN, depth=depth, workdir=work) as x:
         label = label or f"X depth {depth}"
-        app = x.start([prog], env=x.env(**(extra_env or {})), name=f"paint-kettle-{depth}")
+        app = x.start([*wrap, prog], env=x.env(**(extra_env or {})), name=f"paint-kettle-{depth}")
         win = app.window("Paint Kettle", timeout=10)
         if win is None:
             checks.fail(f"{label}: no window named 'Paint Kettle' within 10 s",
@@ -356,6 +356,14 @@ def body(checks, prog, work, shots):
     # An empty SDL_VIDEODRIVER counts as none: the X display is found as usual.
     x_depth(checks, prog, work, shots, 16, {"SDL_VIDEODRIVER": ""})
     x_depth(checks, prog, work, shots, 30)
+    # In an IPC namespace of its own (a container given the X socket) the server cannot attach
+    # the program's shared memory: the frame goes as plain images. unshare execs the program
+    # itself, so its process is the program's.
+    if subprocess.run(["unshare", "--ipc", "true"], capture_output=True).returncode == 0:
+        x_depth(checks, prog, work, shots, 30, label="X depth 30, IPC namespace of its own",
+                wrap=["unshare", "--ipc"])
+    else:
+        print("SKIP: X depth 30 in an IPC namespace of its own (unshare --ipc is not allowed)")
     # The SDL renderer, the last resort where there is no other way, asked for by name. Without
     # leak checking in the sanitizer build: SDL unloads OpenGL when it quits, so what Mesa keeps
     # is reported from an unknown module that no suppression can name.

@@ -16,6 +16,15 @@ namespace sdl {
 
 namespace {
 
+// Whether the server refused to attach the shared memory: it cannot reach it where the program
+// runs in an IPC namespace of its own (a container given the X socket), and says so with an X
+// error, which would otherwise end the program.
+bool attachRefused = false;
+int OnAttachError(Display*, XErrorEvent*) {
+  attachRefused = true;
+  return 0;
+}
+
 class XShmPresenter final : public Presenter {
  public:
   XShmPresenter(SDL_Window* window, Display* display, ::Window xwindow, Visual* visual, int depth)
@@ -56,11 +65,21 @@ class XShmPresenter final : public Presenter {
         if (at != reinterpret_cast<void*>(-1)) {
           shm_.shmaddr = image_->data = static_cast<char*>(at);
           shm_.readOnly = False;
-          XShmAttach(display_, &shm_);
+          XSync(display_, False);  // the errors of earlier requests are not the attach's
+          attachRefused = false;
+          const XErrorHandler before = XSetErrorHandler(OnAttachError);
+          const bool sent = XShmAttach(display_, &shm_);
           XSync(display_, False);
+          XSetErrorHandler(before);
           // Removed once both sides have it: it goes when the last of them lets go.
           shmctl(shm_.shmid, IPC_RMID, nullptr);
-          attached_ = true;
+          attached_ = sent && !attachRefused;
+          if (!attached_) {
+            shmdt(at);
+            image_->data = nullptr;
+            XDestroyImage(image_);
+            image_ = nullptr;
+          }
         } else {
           if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
           XDestroyImage(image_);
