@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #ifdef _WIN32
-#include "platform/sdl/windows.h"
+#include "platform/sdl/win32.h"
 #endif
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/sdl/windows.h"
+#include "platform/sdl/win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Windows only: the window's pen and touch settings, the command line's answers in the console
 // the program was started from or else in a message box, and the wide command line.
-#include "platform/sdl/windows.h"
+#include "platform/sdl/win32.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
