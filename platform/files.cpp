@@ -44,8 +44,10 @@ namespace {
 constexpr char kTemporaryPrefix[] = ".paint-kettle-";
 
 // The temporary files this process is writing now, which RemoveTemporaryFiles leaves alone.
-std::mutex writingMutex;
-std::set<std::string> writingNow;
+// Never destroyed: a keeper's writer left to finish a slow write may still register and drop its
+// name while the program's static objects are being destroyed at its exit.
+std::mutex& writingMutex = *new std::mutex;
+std::set<std::string>& writingNow = *new std::set<std::string>;
 struct Writing {
   explicit Writing(std::string path) : path_(std::move(path)) {
     std::lock_guard lock(writingMutex);
