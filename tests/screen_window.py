@@ -40,6 +40,22 @@ def drawn(win):
     return any(c == (0, 0, 128) for _, c in colours)
 
 
+def settled(x, win, timeout=5):
+    """What the window shows once it has stopped changing: two grabs a tenth of a second apart
+    alike. A window that shows its frame may still be drawing the rest (in full screen the band
+    and what lies in it)."""
+    last = [shown(x, win)]
+
+    def alike():
+        now = shown(x, win)
+        same = now == last[0]
+        last[0] = now
+        return same
+
+    x.wait_for(alike, timeout, every=0.1)
+    return last[0]
+
+
 def on_screen(x, rect):
     return rect[0] >= 0 and rect[1] >= 0 and rect[2] < x.width and rect[3] < x.height
 
@@ -52,7 +68,7 @@ def follows(checks, x, prog, options, shots, what):
         checks.fail(f"{what}: no window")
         return
     x.wait_for(lambda: drawn(win), 5)
-    start = shown(x, win)
+    start = settled(x, win)
     win.grab().save(os.path.join(shots, f"{tag}_start.png"))
     for change, size in CHANGES:
         x.resize(*size)
@@ -64,7 +80,7 @@ def follows(checks, x, prog, options, shots, what):
             ref.kill()
             continue
         x.wait_for(lambda: drawn(rwin), 5)
-        want = shown(x, rwin)
+        want = settled(x, rwin)
         ref.kill()
         ok = x.wait_for(lambda: shown(x, win) == want, 5)
         got = shown(x, win)
