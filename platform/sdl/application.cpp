@@ -576,6 +576,7 @@ int TApplication::Run() {
   if (!ready_ || !mainForm_) return 1;
   const int status = Loop();
   sdl::OnX11WindowGone();
+  sdl::StopSignals();
   SDL_Quit();
   ready_ = false;
   return status;

@@ -102,10 +102,16 @@ bool X11Display(SDL_Window* window, TDisplay& display);
 // keep the size of the screen it found at its start.
 void CoverX11Screen(SDL_Window* window, const TRect& r);
 // From now on SIGHUP (a closed terminal, the end of a session), SIGQUIT, SIGUSR1 and SIGUSR2 end
-// the program as SIGTERM does, through SDL's handler of SIGTERM, which asks for SDL's quit event:
-// the window closes and the picture is kept first. Their default would end the process on the
-// spot; one the program was started with ignored stays ignored. SIGPIPE is ignored. Called once
-// SDL's events have started; nothing where there are no such signals.
+// the program as SIGTERM and SIGINT do, through SDL's quit event: the window closes and the
+// picture is kept first. Their default would end the process on the spot; one the program was
+// started with ignored stays ignored. SIGPIPE is ignored. They are taken by a thread of the back
+// end's, which wakes the loop wherever it waits. Called once SDL's events have started; nothing
+// where there are no such signals.
 void EndOnSignals();
+// No signal asks for SDL's quit any more: called before SDL is shut down.
+void StopSignals();
+// For a loop that waits on the display itself: a file descriptor (not blocking) that becomes
+// readable when a signal has asked for the quit, or -1. The waiter reads what it holds.
+int SignalWakeHandle();
 
 }  // namespace sdl

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/sdl/application.h"
+
 namespace sdl {
 
 namespace {
@@ -49,8 +51,8 @@ wl_shm* BindShm(wl_display* display) {
 }
 
 // SDL 2 makes every Wayland window that is not a Vulkan one an OpenGL one: it loads EGL (and
-// with it Mesa, and LLVM for its software renderer, which cannot be unloaded) and gives the window
-// an EGL surface. The window is made a Vulkan one instead, with these two functions of the
+// with it Mesa, and LLVM for its software renderer, which cannot be unloaded) and gives the
+// window an EGL surface. The window is made a Vulkan one instead, with these two functions of the
 // program standing in for the Vulkan loader: they report the two surface extensions SDL looks
 // for, and nothing else. No Vulkan call is made, and SDL then keeps the plain surface that our
 // buffers are attached to.
@@ -134,9 +136,19 @@ int WaylandPresenter::WaitForDisplay(int timeout) {
   // our own, reads SDL's as well): SDL_PumpEvents handles them without a wait.
   if (wl_display_prepare_read(display_) != 0) return 1;
   wl_display_flush(display_);
-  pollfd p{wl_display_get_fd(display_), POLLIN, 0};
-  const int n = poll(&p, 1, timeout);
-  if (n <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+  // A signal that asks for the quit wakes the wait too: SDL sends the quit as it pumps.
+  pollfd p[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {sdl::SignalWakeHandle(), POLLIN, 0}};
+  const int n = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
+  if (n > 0 && (p[1].revents & POLLIN)) {
+    char bytes[64];
+    while (read(p[1].fd, bytes, sizeof bytes) > 0) {
+    }
+  }
+  if (n > 0 && !(p[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) {
+    wl_display_cancel_read(display_);
+    return 0;
+  }
+  if (n <= 0 || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
     wl_display_cancel_read(display_);
     if (n == 0 || (n < 0 && errno == EINTR)) return 0;
     return -1;
