@@ -25,6 +25,7 @@ esac
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 log() { echo "arm64: $*"; }
+. "$top/cmake/cross.sh"
 
 # ---- The sysroot ----
 
@@ -129,12 +130,7 @@ cmake -S . -B "$build" $generator -DCMAKE_TOOLCHAIN_FILE="$top/cmake/aarch64-lin
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
   -DPK_CROSS_PROGRAM="$wrapped" -DPK_HOST_PROGRAM="$top/build-linux/paint-kettle" \
   -DPK_DEB_ARCHITECTURE=arm64 >"$out/program.log" 2>&1 || { cat "$out/program.log"; exit 1; }
-if ! cmake --build "$build" -j "$jobs" >>"$out/program.log" 2>&1 ||
-  grep -q 'warning:' "$out/program.log"; then
-  grep -E -A5 'warning:|error:|FAILED' "$out/program.log" | head -n 60
-  echo "arm64: the program did not build cleanly (all of it: $out/program.log)" >&2
-  exit 1
-fi
+build_cleanly "$build" arm64
 log "program built in $(($(date +%s) - start)) s"
 
 # ---- The package ----
@@ -178,11 +174,8 @@ fi
 # ---- The tests under qemu-user ----
 
 start=$(date +%s)
-log "building the amd64 program the real-window test compares with"
-cmake -S . -B "$top/build-linux" $generator -DPK_TESTS=OFF -DPK_BENCH=OFF >"$out/amd64.log" 2>&1 &&
-  cmake --build "$top/build-linux" -j "$jobs" --target paint-kettle >>"$out/amd64.log" 2>&1 ||
-  { tail -n 30 "$out/amd64.log"; exit 1; }
-log "amd64 program built in $(($(date +%s) - start)) s"
+build_host_program
+log "program for this machine built in $(($(date +%s) - start)) s"
 start=$(date +%s)
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?

@@ -25,6 +25,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 toolchain=$top/cmake/mingw-w64.cmake
 
 log() { echo "windows: $*"; }
+. "$top/cmake/cross.sh"
 
 # ---- The libraries, once ----
 
@@ -98,12 +99,7 @@ cmake -S . -B "$build" $generator -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPK_WINDO
   -DPK_WINDOWS_EXE="$stage/paint-kettle.exe" -DPK_WINDOWS_MSI="$msi" \
   -DPK_LINUX_PROGRAM="$top/build-linux/paint-kettle" \
   >"$out/program.log" 2>&1 || { cat "$out/program.log"; exit 1; }
-if ! cmake --build "$build" -j "$jobs" >>"$out/program.log" 2>&1 ||
-  grep -q 'warning:' "$out/program.log"; then
-  grep -E -A5 'warning:|error:|FAILED' "$out/program.log" | head -n 60
-  echo "windows: the program did not build cleanly (all of it: $out/program.log)" >&2
-  exit 1
-fi
+build_cleanly "$build" windows
 log "program built in $(($(date +%s) - start)) s"
 
 # ---- The package: the program, the DLLs it loads, the licences and a README ----
@@ -179,11 +175,8 @@ log "made $msi ($(du -k "$msi" | cut -f1) KiB) in $(($(date +%s) - start)) s"
 # ---- The tests under Wine ----
 
 start=$(date +%s)
-log "building the Linux program the real-window test compares with"
-cmake -S . -B "$top/build-linux" $generator -DPK_TESTS=OFF -DPK_BENCH=OFF >"$out/linux.log" 2>&1 &&
-  cmake --build "$top/build-linux" -j "$jobs" --target paint-kettle >>"$out/linux.log" 2>&1 ||
-  { tail -n 30 "$out/linux.log"; exit 1; }
-log "Linux program built in $(($(date +%s) - start)) s"
+build_host_program
+log "program for this machine built in $(($(date +%s) - start)) s"
 start=$(date +%s)
 cmake/wine.sh cmd /c exit 0 </dev/null >/dev/null 2>&1 # the Wine prefix, made once
 log "Wine prefix ready in $(($(date +%s) - start)) s"
