@@ -28,6 +28,18 @@ def find_browser():
     raise RuntimeError("no Chromium found (Debian: chromium-headless-shell or chromium)")
 
 
+# The program's canvas read back in the page as base64 of its RGB bytes.
+CANVAS_RGB = (
+    "(() => { const c = document.getElementById('canvas');"
+    " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+    " const rgb = new Uint8Array(d.length / 4 * 3);"
+    " for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {"
+    " rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }"
+    " let s = ''; for (let i = 0; i < rgb.length; i += 32768)"
+    " s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));"
+    " return btoa(s); })()")
+
+
 class CDPError(RuntimeError):
     pass
 
@@ -244,15 +256,7 @@ class Browser:
 
     def canvas_rgb(self):
         """The program's canvas, 800 x 600, as RGB bytes."""
-        data = self.evaluate(
-            "(() => { const c = document.getElementById('canvas');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " const rgb = new Uint8Array(d.length / 4 * 3);"
-            " for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {"
-            " rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }"
-            " let s = ''; for (let i = 0; i < rgb.length; i += 32768)"
-            " s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));"
-            " return btoa(s); })()")
+        data = self.evaluate(CANVAS_RGB)
         return base64.b64decode(data)
 
 

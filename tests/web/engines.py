@@ -102,15 +102,7 @@ class Page:
 
     def canvas_rgb(self):
         """The program's canvas as RGB bytes."""
-        data = self.evaluate(
-            "(() => { const c = document.getElementById('canvas');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " const rgb = new Uint8Array(d.length / 4 * 3);"
-            " for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {"
-            " rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }"
-            " let s = ''; for (let i = 0; i < rgb.length; i += 32768)"
-            " s += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));"
-            " return btoa(s); })()")
+        data = self.evaluate(cdp.CANVAS_RGB)
         return base64.b64decode(data)
 
 
