@@ -1,5 +1,6 @@
 #include "assets/pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -176,11 +177,10 @@ void MakeUndoButton(TBitmap& b, bool mirrored, bool greyed) {
   c->LineTo(X(48), bottom);
   // The head: a triangle with its tip at the left, 22 pixels high.
   constexpr int tip = 30, base = 47, half = 11;
-  std::uint32_t* p = b.Pixels();
+  c->Brush->Color = arrow;
   for (int y = top - half; y <= top + half; ++y) {
-    for (int x = tip + (base - tip) * std::abs(y - top) / half; x <= base; ++x) {
-      p[y * kUndoWidth + X(x)] = arrow;
-    }
+    const int from = tip + (base - tip) * std::abs(y - top) / half;
+    c->FillRect(Rect(std::min(X(from), X(base)), y, std::max(X(from), X(base)) + 1, y + 1));
   }
 }
 
